@@ -1,0 +1,90 @@
+// Parsing and checking the command line. Every problem is one line on stderr and exit status 2.
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "stockade: %s\n", message.c_str());
+    return 2;
+}
+
+// An output file must be creatable: its folder has to exist and it must not be a folder.
+std::optional<std::string> CheckOutput(const std::string& option, const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (std::filesystem::is_directory(p, ec)) return option + ": " + path + " is a folder";
+    auto folder = p.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return option + ": the folder " + folder.string() + " does not exist";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckInput(const std::string& option, const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return option + ": cannot read " + path;
+    return std::nullopt;
+}
+}  // namespace
+
+ParseResult ParseCommandLine(int argc, char** argv) {
+    ParseResult result;
+    AppOptions& o = result.options;
+    CLI::App app{"Stockade: build a base, train an army, raid the enemy.", "stockade"};
+    app.add_flag("--headless", o.headless, "Run without a window (fixed time step)");
+    app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", o.seed, "Random seed (default: from the clock; printed at start)");
+    app.add_option("--data-dir", o.dataDir, "Where the saved game (StreamingAssets/db.json) lives");
+    app.add_option("--dump-state", o.dumpState, "Write a JSON snapshot of the game at exit");
+    app.add_option("--audio-out", o.audioOut, "Write everything the game played to a WAV file (headless)");
+    app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+    app.add_option("--script", o.script, "Feed timed input from a file");
+    app.add_option("--record", o.record, "Write the player's input in the --script format (window)");
+    app.add_option("--bench-frames", o.benchFrames, "Run this many frames, then print frame times")
+        ->check(CLI::PositiveNumber);
+    std::string size;
+    app.add_option("--size", size, "Window size, WxH (default 1280x720)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::printf("%s", app.help().c_str());
+        result.exitStatus = 0;
+        return result;
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        result.exitStatus = Fail(what + " (see stockade --help)");
+        return result;
+    }
+
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 320 ||
+            h < 240 || w > 8192 || h > 8192) {
+            result.exitStatus = Fail("--size: expected WxH between 320x240 and 8192x8192, got " + size);
+            return result;
+        }
+        o.width = w;
+        o.height = h;
+    }
+    std::error_code ec;
+    if (!o.dataDir.empty() && std::filesystem::exists(o.dataDir, ec) && !std::filesystem::is_directory(o.dataDir, ec)) {
+        result.exitStatus = Fail("--data-dir: " + o.dataDir + " is not a folder");
+        return result;
+    }
+    for (auto problem : {CheckOutput("--dump-state", o.dumpState), CheckOutput("--audio-out", o.audioOut),
+                         CheckOutput("--screenshot", o.screenshot), CheckOutput("--record", o.record),
+                         CheckInput("--script", o.script)}) {
+        if (problem) {
+            result.exitStatus = Fail(*problem);
+            return result;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,16 @@
+// The game's command line.
+//
+//   ParseResult r = ParseCommandLine(argc, argv);
+//   if (r.exitStatus) return *r.exitStatus;     // help printed, or a bad argument reported
+#pragma once
+
+#include <optional>
+
+#include "host/app.h"
+
+struct ParseResult {
+    AppOptions options;
+    std::optional<int> exitStatus;  // set when the program should stop right away
+};
+
+ParseResult ParseCommandLine(int argc, char** argv);

@@ -1,0 +1,3 @@
+#include "camera/camera_manager.h"
+
+CameraManager* CameraManager::instance = nullptr;

@@ -1,0 +1,73 @@
+// The sprite catalogue: what each textured quad of an item shows, per facing.
+//
+//   Sprites::LoadSprites();                                  // from the asset "SpriteCollection"
+//   const SpriteCollection::SpriteData* s = Sprites::GetSprite(412);
+//   const auto& picture = s->GetTextureData(Common::Direction::LEFT);   // the right-facing picture
+//
+// Pictures name textures by asset name; drawing them is the renderer's business.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/common.h"
+#include "host/json.h"
+#include "host/random.h"
+#include "host/slot_map.h"
+
+struct SpriteCollection {
+    struct SpriteData;
+
+    struct TextureData {
+        SpriteData* parent = nullptr;  // the sprite that owns this picture
+        std::string texture;           // asset name of the picture; empty when missing
+        float offsetX = 0;
+        float offsetY = 0;
+        float scale = 100;
+        int numberOfColumns = 1;
+        int numberOfRows = 1;
+        int framesCount = 1;
+        int fps = 1;
+    };
+
+    struct SpriteData {
+        int id = 0;
+        std::string name = "New Sprite";
+        int gridSize = 4;
+        Common::RenderingLayer renderingLayer = Common::RenderingLayer::GROUND;
+        int renderingOrder = 0;
+        TextureData bottomTexture, bottomRightTexture, rightTexture, topRightTexture, topTexture;
+
+        SpriteData();
+        SpriteData(const SpriteData& other);
+        SpriteData& operator=(const SpriteData& other);
+
+        // The picture for a facing; left facings use their right-facing mirror, and a
+        // missing picture falls back to the bottom one.
+        const TextureData& GetTextureData(Common::Direction direction) const;
+
+    private:
+        void AdoptPictures();
+    };
+
+    std::vector<SpriteData> list;
+
+    // --- Editing (the running game only reads the catalogue)
+    SpriteData& AddNewSprite(Random& random);
+    int _GetUnusedId(Random& random) const;
+    void RemoveSprite(int position);  // one-based position in the list, not a sprite id
+    const SpriteData* GetSprite(int id) const;
+
+    static std::optional<SpriteCollection> FromJson(const Json& j, std::string* error = nullptr);
+    Json ToJson() const;
+};
+
+class Sprites {
+public:
+    static SlotMap<int, std::shared_ptr<const SpriteCollection::SpriteData>> sprites;
+
+    static void LoadSprites();
+    static const SpriteCollection::SpriteData* GetSprite(int spriteId);
+};

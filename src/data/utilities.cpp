@@ -1,0 +1,46 @@
+// The shared helpers.
+#include "data/utilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include "camera/camera_manager.h"
+#include "host/camera.h"
+
+SceneObject* Utilities::CreateInstance(const Template& original, SceneObject* parent, bool isActive) {
+    return ::CreateInstance(original, parent, isActive);
+}
+
+float Utilities::ClockwiseAngleOf3Points(Vec2 A, Vec2 B, Vec2 C) {
+    Vec2 from = A - B, to = C - B;
+    float cross = from.x * to.y - from.y * to.x;
+    float s = cross >= 0 ? 1.0f : -1.0f;
+    float lengths = std::sqrt(from.SqrMagnitude() * to.SqrMagnitude());
+    float angle = 0;
+    if (lengths >= 1e-15f) {
+        float cosine = std::clamp((from.x * to.x + from.y * to.y) / lengths, -1.0f, 1.0f);
+        angle = std::acos(cosine) * 57.29578f;
+    }
+    float r = s * angle;
+    return r > 0 ? 360.0f - r : -r;
+}
+
+Vec2 Utilities::GetScreenPosition(Vec3 position) {
+    CameraManager* cameras = CameraManager::instance;
+    if (!cameras || !cameras->MainCamera) return {};
+    Vec3 p = cameras->MainCamera->WorldToScreenPoint(position);
+    return {p.x, p.y};
+}
+
+std::string Utilities::CleanStringForFloat(const std::string& input) {
+    if (input.empty()) return "";
+    static const std::regex kFloat("^-?[0-9]*(?:\\.[0-9]*)?$");
+    return std::regex_match(input, kFloat) ? input : "0";
+}
+
+std::string Utilities::CleanStringForInt(const std::string& input) {
+    if (input.empty()) return "";
+    static const std::regex kInt("([-+]?[0-9]+)");
+    return std::regex_search(input, kInt) ? input : "0";
+}

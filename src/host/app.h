@@ -1,0 +1,38 @@
+// The program's frame loop, shared by every backend.
+//
+//   AppOptions options;  options.headless = true;  options.frames = 600;
+//   return RunApp(options, {BuildGameScene, DumpGameState});
+//
+// RunApp makes the engine, seeds it, builds the scene, runs frames until the frame
+// count is reached or the player quits, and writes the requested outputs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/json.h"
+
+struct AppOptions {
+    bool headless = false;
+    int64_t frames = -1;  // -1: until the player quits
+    std::optional<uint64_t> seed;
+    std::string dataDir;
+    std::string dumpState;
+    std::string audioOut;
+    std::string screenshot;
+    std::string script;
+    std::string record;
+    int64_t benchFrames = 0;
+    int width = 1280;
+    int height = 720;
+};
+
+struct GameHooks {
+    std::function<void()> buildScene;  // the start-up pass
+    std::function<Json()> dumpState;   // the snapshot written by --dump-state
+};
+
+// Returns the process exit status.
+int RunApp(const AppOptions& options, const GameHooks& hooks);

@@ -1,0 +1,69 @@
+// Asset search path and loaders.
+#include "host/assets.h"
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "host/audio.h"
+#include "host/log.h"
+#include "host/storage.h"
+
+namespace {
+std::vector<std::string> g_override;
+
+std::vector<std::string> DefaultPath() {
+    std::vector<std::string> folders;
+    if (const char* env = std::getenv("STOCKADE_ASSET_PATH")) {
+        std::stringstream in(env);
+        for (std::string f; std::getline(in, f, ':');)
+            if (!f.empty()) folders.push_back(f);
+    }
+    folders.push_back(STOCKADE_GENERATED_ASSETS);
+    folders.push_back(STOCKADE_SOURCE_ASSETS);
+    return folders;
+}
+}  // namespace
+
+std::vector<std::string> Assets::SearchPath() { return g_override.empty() ? DefaultPath() : g_override; }
+
+void Assets::SetSearchPath(std::vector<std::string> folders) { g_override = std::move(folders); }
+
+std::optional<std::string> Assets::Find(const std::string& name, const std::string& extension) {
+    // Asset names are ours, but never let one climb out of the asset folders.
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos) return std::nullopt;
+    for (const std::string& folder : SearchPath()) {
+        std::string path = folder + "/" + name + extension;
+        if (Storage::FileExists(path)) return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Assets::LoadText(const std::string& name, const std::string& extension) {
+    auto path = Find(name, extension);
+    if (!path) return std::nullopt;
+    std::string error;
+    auto text = Storage::ReadAllText(*path, &error);
+    if (!text) Log::Error("Cannot read " + *path + ": " + error);
+    return text;
+}
+
+std::shared_ptr<const AudioClip> Assets::LoadClip(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    auto path = Find(name, ".wav");
+    if (!path) {
+        Log::Error("Sound clip not found: " + name);
+        return nullptr;
+    }
+    std::string error;
+    auto clip = ReadWav(*path, &error);
+    if (!clip) {
+        Log::Error("Cannot read " + *path + ": " + error);
+        return nullptr;
+    }
+    clip->name = name;
+    auto shared = std::make_shared<const AudioClip>(std::move(*clip));
+    cache[name] = shared;
+    return shared;
+}

@@ -1,0 +1,70 @@
+// Sound: clips, sound-source components, and the mixer that turns playing sources into samples.
+//
+//   auto* src = carrier->AddComponent<AudioSource>();
+//   src->clip = Assets::LoadClip("Sounds/Collect");
+//   src->Play();                       // the engine's mixer picks it up
+//
+// The mixer runs on the frame thread: each frame the backend asks it for that
+// frame's worth of samples and sends them to the audio device (window) or keeps
+// them for --audio-out (headless). Output is mono float at 44100 Hz.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/component.h"
+#include "host/object.h"
+
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<float> samples;  // mono, -1 .. 1
+    float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+};
+
+class AudioSource : public Component {
+public:
+    ~AudioSource() override;
+    std::shared_ptr<const AudioClip> clip;
+    bool loop = false;
+    float volume = 1.0f;
+
+    void Play();  // from the beginning
+    void Stop();
+    bool IsPlaying() const { return _playing; }
+
+private:
+    friend class AudioMixer;
+    double _cursor = 0;  // position in clip samples
+    bool _playing = false;
+};
+
+class AudioMixer {
+public:
+    static constexpr int kSampleRate = 44100;
+
+    // Mixes the playing sources into `out` (which is overwritten) and advances them.
+    void Mix(float* out, size_t frames);
+    // Mixes the samples that `seconds` of time take, carrying the fraction to the next call.
+    std::vector<float> MixFor(double seconds);
+    size_t PlayingCount() const;
+
+    // Everything mixed while capturing is kept for WriteWav.
+    void StartCapture() { _capturing = true; }
+    const std::vector<float>& Captured() const { return _captured; }
+
+private:
+    friend class AudioSource;
+    void Add(AudioSource* s);
+    void Remove(AudioSource* s);
+    std::vector<AudioSource*> _sources;
+    double _pendingFrames = 0;
+    bool _capturing = false;
+    std::vector<float> _captured;
+};
+
+// 16-bit PCM WAV files. Reading accepts mono or stereo 8/16-bit PCM and 32-bit float.
+std::optional<AudioClip> ReadWav(const std::string& path, std::string* error = nullptr);
+bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate);

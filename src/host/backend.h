@@ -1,0 +1,46 @@
+// The one interface a platform backend implements: window, events, presentation,
+// clock and audio device. The engine and the game never see SDL or GL; a new
+// platform is a new directory under backends/ implementing these functions.
+//
+//   std::unique_ptr<Backend> b = CreateHeadlessBackend(1.0 / 60);
+//   b->Init(config, &error);  while (b->PollEvents()) { ... b->Present(); }
+//
+// A backend keeps its private state in its own struct and hands input to the
+// engine through engine functions, never by writing engine globals.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct BackendConfig {
+    std::string title = "Stockade";
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // --- Life
+    virtual bool Init(const BackendConfig& config, std::string* error) = 0;  // false with a reason
+    virtual void Shutdown() = 0;
+    virtual const char* Name() const = 0;
+
+    // --- Frames and clock
+    virtual bool PollEvents() = 0;       // feeds input to the engine; false once the player asked to quit
+    virtual double FrameSeconds() = 0;   // real seconds the coming frame covers
+    virtual void Present() = 0;          // shows what was drawn this frame
+
+    // --- Window
+    virtual int Width() const = 0;       // drawable size in pixels
+    virtual int Height() const = 0;
+
+    // --- Audio device
+    virtual void QueueAudio(const std::vector<float>& samples) = 0;  // mono, 44100 Hz
+};
+
+// Runs without a window: a fixed time step, no device; the frame loop is the same.
+std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep);

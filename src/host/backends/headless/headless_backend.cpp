@@ -1,0 +1,38 @@
+// The headless backend: no window and no device, a fixed time step so that every
+// run with the same seed and input is the same run.
+#include "host/backend.h"
+
+namespace {
+struct HeadlessState {
+    double step = 1.0 / 60;
+    int width = 1280;
+    int height = 720;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(double step) { _s.step = step; }
+
+    bool Init(const BackendConfig& config, std::string*) override {
+        _s.width = config.width;
+        _s.height = config.height;
+        return true;
+    }
+    void Shutdown() override {}
+    const char* Name() const override { return "headless"; }
+
+    bool PollEvents() override { return true; }
+    double FrameSeconds() override { return _s.step; }
+    void Present() override {}
+
+    int Width() const override { return _s.width; }
+    int Height() const override { return _s.height; }
+
+    void QueueAudio(const std::vector<float>&) override {}
+
+private:
+    HeadlessState _s;
+};
+}  // namespace
+
+std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep) { return std::make_unique<HeadlessBackend>(fixedStep); }

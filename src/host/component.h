@@ -1,0 +1,61 @@
+// The base of every behaviour attached to a SceneObject.
+//
+//   class Spinner : public Component { void Update() override { ... } };
+//   Spinner* s = obj->AddComponent<Spinner>();
+//   s->StartRoutine(s->Blink());
+//
+// Callbacks: Awake when the component comes to life in an active hierarchy, Start
+// before its first Update, Update and LateUpdate every frame while it is enabled and
+// its object is active, OnDestroy just before it is freed. Destroy is deferred to the
+// end of the frame (Engine). A component owns the routines it started.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/object.h"
+#include "host/routine.h"
+
+class SceneObject;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject& Owner() const { return *_owner; }
+    bool enabled = true;
+    // True when enabled and the owner is active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+
+    // Runs `routine` now up to its first wait; it goes on every frame until it ends,
+    // is stopped, or this component is destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+protected:
+    Component() = default;
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    SceneObject* _owner = nullptr;
+    bool _awoken = false;
+    bool _started = false;
+    bool _wantsUpdate = false;
+    bool _wantsLateUpdate = false;
+    size_t _updateIndex = SIZE_MAX;  // position in the engine's pass lists
+    size_t _lateIndex = SIZE_MAX;
+    std::vector<detail::RoutineTask*> _routines;
+};

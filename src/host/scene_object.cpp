@@ -1,0 +1,132 @@
+// Scene objects: hierarchy, active flags, transforms and attaching components.
+#include "host/scene_object.h"
+
+#include "host/engine.h"
+#include "host/log.h"
+
+SceneObject::~SceneObject() {
+    // Components go first so that their destructors still see a whole object.
+    while (!_components.empty()) _components.pop_back();
+    while (!_children.empty()) _children.pop_back();
+}
+
+SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
+    Engine& engine = parent ? *parent->_engine : Engine::Current();
+    std::unique_ptr<SceneObject> object(new SceneObject(std::move(name)));
+    object->_engine = &engine;
+    if (!parent) return engine.AddRoot(std::move(object));
+    object->_parent = parent;
+    parent->_children.push_back(std::move(object));
+    return parent->_children.back().get();
+}
+
+// --- Active flags -------------------------------------------------------------
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->_parent)
+        if (!o->_activeSelf) return false;
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    _activeSelf = active;
+    bool building = false;
+    for (const SceneObject* o = this; o; o = o->_parent) building |= o->_building;
+    if (active && !building && ActiveInHierarchy()) _engine->WakeTree(this);
+}
+
+// --- Hierarchy ----------------------------------------------------------------
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+    if (parent == _parent) return;
+    for (const SceneObject* o = parent; o; o = o->_parent) {
+        if (o == this) {
+            Log::Error("An object cannot become a child of itself or of its own children: " + name);
+            return;
+        }
+    }
+    Vec3 worldPos = WorldPosition();
+    Quat worldRot = WorldRotation();
+    std::unique_ptr<SceneObject> owned = _engine->Detach(this);
+    if (!owned) return;
+    if (parent) {
+        _parent = parent;
+        parent->_children.push_back(std::move(owned));
+    } else {
+        _engine->AddRoot(std::move(owned));
+    }
+    if (worldPositionStays) {
+        SetWorldPosition(worldPos);
+        SetWorldRotation(worldRot);
+    }
+    MarkChanged();
+    bool building = false;
+    for (const SceneObject* o = this; o; o = o->_parent) building |= o->_building;
+    if (!building && ActiveInHierarchy()) _engine->WakeTree(this);
+}
+
+SceneObject* SceneObject::FindChild(const std::string& childName) const {
+    for (const auto& c : _children)
+        if (c->name == childName) return c.get();
+    return nullptr;
+}
+
+// --- Transform ----------------------------------------------------------------
+
+void SceneObject::MarkChanged() {
+    hasChanged = true;
+    for (auto& c : _children) c->MarkChanged();
+}
+
+void SceneObject::SetLocalPosition(Vec3 p) {
+    _localPosition = p;
+    MarkChanged();
+}
+
+void SceneObject::SetLocalRotation(Quat r) {
+    _localRotation = r;
+    MarkChanged();
+}
+
+void SceneObject::SetLocalScale(Vec3 s) {
+    _localScale = s;
+    MarkChanged();
+}
+
+Mat4 SceneObject::LocalToWorld() const {
+    Mat4 local = Mat4::TRS(_localPosition, _localRotation, _localScale);
+    return _parent ? _parent->LocalToWorld() * local : local;
+}
+
+Vec3 SceneObject::WorldPosition() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+
+void SceneObject::SetWorldPosition(Vec3 p) {
+    SetLocalPosition(_parent ? _parent->LocalToWorld().Inverse().MultiplyPoint(p) : p);
+}
+
+Quat SceneObject::WorldRotation() const { return _parent ? _parent->WorldRotation() * _localRotation : _localRotation; }
+
+void SceneObject::SetWorldRotation(Quat r) {
+    SetLocalRotation(_parent ? _parent->WorldRotation().Inverse() * r : r);
+}
+
+// --- Components ---------------------------------------------------------------
+
+void SceneObject::AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate, bool wantsLateUpdate) {
+    Component* raw = c.get();
+    raw->_owner = this;
+    raw->_wantsUpdate = wantsUpdate;
+    raw->_wantsLateUpdate = wantsLateUpdate;
+    _components.push_back(std::move(c));
+    if (wantsUpdate) {
+        raw->_updateIndex = _engine->_updateList.size();
+        _engine->_updateList.push_back(raw);
+    }
+    if (wantsLateUpdate) {
+        raw->_lateIndex = _engine->_lateList.size();
+        _engine->_lateList.push_back(raw);
+    }
+    bool building = false;
+    for (const SceneObject* o = this; o; o = o->_parent) building |= o->_building;
+    if (!building && ActiveInHierarchy()) _engine->Wake(raw);
+}

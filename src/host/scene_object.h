@@ -1,0 +1,138 @@
+// The scene graph: named objects with a transform, an active flag, children and components.
+//
+//   SceneObject* hut = SceneObject::Create("Hut", itemsContainer);
+//   hut->SetLocalPosition({37, 0, 19});
+//   auto* item = hut->AddComponent<BaseItemScript>();
+//
+// A parent owns its children and its components. Objects are freed only by
+// Engine::Destroy, at the end of the frame; Ref<T> tells whether one still lives.
+// World transforms are computed from the parent chain on demand.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "host/component.h"
+#include "host/math.h"
+#include "host/object.h"
+
+class Engine;
+
+class SceneObject final : public Object {
+public:
+    ~SceneObject() override;
+
+    // Creates an object under `parent` (a root of the current engine when null).
+    // Its components wake as soon as they are added, unless it is being built from a template.
+    static SceneObject* Create(std::string name, SceneObject* parent = nullptr);
+
+    std::string name;
+
+    // --- Active flags
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    // --- Hierarchy
+    SceneObject* Parent() const { return _parent; }
+    // Moves the object under `parent` (a root when null). With worldPositionStays the
+    // world position, rotation and scale are kept; otherwise the local ones are.
+    void SetParent(SceneObject* parent, bool worldPositionStays = false);
+    size_t ChildCount() const { return _children.size(); }
+    SceneObject* Child(size_t i) const { return _children[i].get(); }
+    SceneObject* FindChild(const std::string& childName) const;
+
+    // --- Transform
+    Vec3 LocalPosition() const { return _localPosition; }
+    Quat LocalRotation() const { return _localRotation; }
+    Vec3 LocalScale() const { return _localScale; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat r);
+    void SetLocalScale(Vec3 s);
+    Mat4 LocalToWorld() const;
+    Vec3 WorldPosition() const;
+    void SetWorldPosition(Vec3 p);
+    Quat WorldRotation() const;
+    void SetWorldRotation(Quat r);
+    Vec3 TransformPoint(Vec3 p) const { return LocalToWorld().MultiplyPoint(p); }
+    Vec3 TransformDirection(Vec3 d) const { return WorldRotation() * d; }
+    // Set whenever the transform changes; whoever consumes it clears it.
+    bool hasChanged = true;
+
+    // --- Components
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    size_t ComponentCount() const { return _components.size(); }
+    Component* ComponentAt(size_t i) const { return _components[i].get(); }
+
+private:
+    friend class Engine;
+    friend SceneObject* CreateInstance(const struct Template& original, SceneObject* parent, bool isActive);
+    explicit SceneObject(std::string n) : name(std::move(n)) {}
+    void AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate, bool wantsLateUpdate);
+    void MarkChanged();
+
+    Engine* _engine = nullptr;
+    SceneObject* _parent = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> _children;
+    std::vector<std::unique_ptr<Component>> _components;
+    Vec3 _localPosition{};
+    Quat _localRotation{};
+    Vec3 _localScale{1, 1, 1};
+    bool _activeSelf = true;
+    bool _building = false;  // set while a template builder assembles the object
+};
+
+// --- Template implementations --------------------------------------------------
+
+template <class T, class... Args>
+T* SceneObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    // A component takes part in a pass only if it overrides that callback.
+    constexpr bool wantsUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    constexpr bool wantsLate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    AttachComponent(std::move(owned), wantsUpdate, wantsLate);
+    return raw;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : _components)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->_parent)
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : _components)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return _owner->GetComponent<T>();
+}
+
+template <class T>
+T* Component::GetComponentInParent() const {
+    return _owner->GetComponentInParent<T>();
+}

@@ -1,0 +1,278 @@
+// The scene registry, loading of layouts and the switches between home and attack.
+#include "scene/scene_manager.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "camera/camera_manager.h"
+#include "data/data_base_manager.h"
+#include "data/items_collection.h"
+#include "data/utilities.h"
+#include "ground/ground_manager.h"
+#include "host/engine.h"
+#include "host/log.h"
+#include "host/scene_object.h"
+#include "items/base_item_script.h"
+#include "presentation/sound_manager.h"
+#include "windows/ui_manager.h"
+
+SceneManager* SceneManager::instance = nullptr;
+
+namespace {
+constexpr int kFirstInstanceId = 10000;
+constexpr int kInstanceIdBound = 99999;  // excluded
+}  // namespace
+
+// --- Creation -----------------------------------------------------------------
+
+void SceneManager::Awake() {
+    instance = this;
+    if (Design) Design->SetActive(false);
+    _itemInstances = {};
+    if (CameraManager* cameras = CameraManager::instance) {
+        cameras->OnItemTap.Subscribe(this, &SceneManager::OnItemTap);
+        cameras->OnItemDragStart.Subscribe(this, &SceneManager::OnItemDragStart);
+        cameras->OnItemDrag.Subscribe(this, &SceneManager::OnItemDrag);
+        cameras->OnItemDragStop.Subscribe(this, &SceneManager::OnItemDragStop);
+        cameras->OnTapGround.Subscribe(this, &SceneManager::OnTapGround);
+    }
+    if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
+    Init();
+}
+
+void SceneManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void SceneManager::Init() {
+    // Capacities grow by powers of ten with the gold stock the scene starts us with.
+    const float G = static_cast<float>(numberOfGoldInStorage);
+    int cap = 0;
+    if (G > 0) {
+        double n = std::nearbyint(std::log(G));  // halves to even
+        double c = std::round(std::pow(10.0, n + 1));
+        cap = c > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(c);
+    }
+    EnterNormalMode();
+    numberOfGoldInStorage = numberOfElixirInStorage = numberOfWaterInStorage = numberOfMoneyInStorage = 150;
+    goldStorageCapacity = elixirStorageCapacity = watertorageCapacity = moneyStorageCapacity = cap;
+}
+
+void SceneManager::Update() {
+    // The troops standing at home are the troops the player owns.
+    if (gameMode == Common::GameMode::NORMAL) {
+        if (_swordManCountT != 0) {
+            _swordManCount = _swordManCountT;
+            _swordManExpended = 0;
+        }
+        if (_archerCountT != 0) {
+            _archerCount = _archerCountT;
+            _archerExpended = 0;
+        }
+    }
+}
+
+// --- Registry -----------------------------------------------------------------
+
+BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int posZ, bool immediate,
+                                      bool ownedItem) {
+    BaseItemScript* builder = nullptr;
+    if (!immediate) {
+        builder = GetFreeBuilder();
+        if (!builder) {
+            Log::Info("All builders are busy!");
+            if (UIManager::instance) UIManager::instance->ShowBuildersBusyWindow();
+            return nullptr;
+        }
+    }
+    // A save or catalogue that names an unknown item must not bring the game down.
+    auto entry = Items::GetItem(itemId);
+    if (!entry) {
+        Log::Error("The catalogue has no item with the id " + std::to_string(itemId) + "; it is left out");
+        return nullptr;
+    }
+    SceneObject* object = Utilities::CreateInstance(BaseItem, ItemsContainer, true);
+    auto* item = object ? object->GetComponent<BaseItemScript>() : nullptr;
+    if (!item) {
+        Log::Error("The item template has no BaseItemScript");
+        if (object) Destroy(object);
+        return nullptr;
+    }
+    if (instanceId == -1) {
+        instanceId = _GetUnusedInstanceId();
+    } else if (_itemInstances.Contains(instanceId)) {
+        int fresh = _GetUnusedInstanceId();
+        Log::Info("The instance id " + std::to_string(instanceId) + " is taken; the item gets " +
+                  std::to_string(fresh));
+        instanceId = fresh;
+    }
+    item->instanceId = instanceId;
+    _itemInstances.Insert(instanceId, item);
+    item->ownedItem = ownedItem;
+    item->SetItemData(itemId, posX, posZ);
+    item->SetState(Common::State::IDLE);
+    if (!item->IsCharacter() && GroundManager::instance)
+        GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::ADD);
+    if (item->HasName("SwordMan")) ++_swordManCountT;
+    if (item->HasName("Archer")) ++_archerCountT;
+    return item;
+}
+
+BaseItemScript* SceneManager::AddItem(int itemId, bool immediate, bool ownedItem) {
+    // The ground's free-position search places bought items; until then they start at the corner.
+    return AddItem(itemId, -1, 0, 0, immediate, ownedItem);
+}
+
+int SceneManager::_GetUnusedInstanceId() {
+    // Ids of the saved home base are kept out as well: a drawn id that a saved item
+    // still carries would make two items share one saved entry.
+    const SceneData* saved = DataBaseManager::instance ? &DataBaseManager::instance->Data().sceneData : nullptr;
+    auto inSave = [&](int id) {
+        if (!saved) return false;
+        for (const ItemData& e : saved->items)
+            if (e.instanceId == id) return true;
+        return false;
+    };
+    for (;;) {
+        int id = GameRandom().Range(kFirstInstanceId, kInstanceIdBound);
+        if (!_itemInstances.Contains(id) && !inSave(id)) return id;
+    }
+}
+
+BaseItemScript* SceneManager::GetFreeBuilder() {
+    for (auto& [id, ref] : _itemInstances) {
+        BaseItemScript* hut = ref.Get();
+        if (!hut || !hut->HasName("BuilderHut") || hut->connectedItems.empty()) continue;
+        BaseItemScript* builder = hut->connectedItems.front().Get();
+        if (builder && !builder->buildingItem) return builder;
+    }
+    return nullptr;
+}
+
+void SceneManager::RemoveItem(BaseItemScript* item) {
+    if (!item) return;
+    _itemInstances.Erase(item->instanceId);
+    if (!item->IsCharacter() && GroundManager::instance)
+        GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::REMOVE);
+    Destroy(&item->Owner());
+}
+
+std::vector<BaseItemScript*> SceneManager::GetAllItems() const {
+    std::vector<BaseItemScript*> all;
+    all.reserve(_itemInstances.Size());
+    for (const auto& [id, ref] : _itemInstances)
+        if (BaseItemScript* item = ref.Get()) all.push_back(item);
+    return all;
+}
+
+void SceneManager::ClearScene() {
+    for (auto& [id, ref] : _itemInstances)
+        if (BaseItemScript* item = ref.Get()) Destroy(&item->Owner());
+    _itemInstances = {};
+}
+
+// --- Loading and modes --------------------------------------------------------
+
+void SceneManager::LoadUserScene() {
+    ClearScene();
+    if (DataBaseManager::instance) {
+        // Copied: adding items may save, which must not disturb the walk over the list.
+        const std::vector<ItemData> entries = DataBaseManager::instance->GetScene().items;
+        for (const ItemData& e : entries) AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, true);
+    }
+    if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
+}
+
+void SceneManager::LoadEnemyScene() {
+    ClearScene();
+    if (DataBaseManager::instance) {
+        for (const ItemData& e : DataBaseManager::instance->GetEnemyScene().items) {
+            if (BaseItemScript* item = AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, false))
+                item->OnItemDestroy.Subscribe(this, &SceneManager::OnEnemyItemDestroy);
+        }
+    }
+    if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
+    _swordManCountT = 0;
+    _archerCountT = 0;
+}
+
+void SceneManager::EnterNormalMode() {
+    _swordManCountT = 0;
+    _archerCountT = 0;
+    if (UIManager* ui = UIManager::instance) {
+        ui->CloseAllWindows();
+        ui->ShowSceneEnteringWindow([this] {
+            gameMode = Common::GameMode::NORMAL;
+            LoadUserScene();
+        });
+    }
+    if (SoundManager* sound = SoundManager::instance) {
+        sound->StopAllSounds();
+        sound->PlaySound(sound->BGM, true);
+    }
+}
+
+void SceneManager::EnterAttackMode() {
+    if (UIManager* ui = UIManager::instance) {
+        ui->CloseAllWindows();
+        ui->ShowSceneEnteringWindow([this] {
+            gameMode = Common::GameMode::ATTACK;
+            LoadEnemyScene();
+            _swordManCountr = _swordManCount - _swordManExpended;
+            _archerCountr = _archerCount - _archerExpended;
+            _swordManCountT = 0;
+            _archerCountT = 0;
+        });
+    }
+    if (SoundManager* sound = SoundManager::instance) sound->StopAllSounds();
+}
+
+void SceneManager::OnEnemyItemDestroy(BaseItemScript*) {}
+
+// --- Gestures -----------------------------------------------------------------
+// Selection, dragging, collection and troop drops arrive with touch input.
+
+void SceneManager::OnItemTap(CameraEvent) {}
+void SceneManager::OnItemDragStart(CameraEvent) {}
+void SceneManager::OnItemDrag(CameraEvent) {}
+void SceneManager::OnItemDragStop(CameraEvent) {}
+void SceneManager::OnTapGround(CameraEvent) {}
+
+// --- Snapshot -----------------------------------------------------------------
+
+Json SceneManager::DumpState() const {
+    static const char* const kStates[] = {"IDLE", "WALK", "ATTACK", "DESTROYED"};
+    Json items = Json::array();
+    for (const auto& [id, ref] : _itemInstances) {
+        const BaseItemScript* item = ref.Get();
+        if (!item) continue;
+        Vec3 p = item->GetPosition();
+        items.push_back(Json{{"instanceId", item->instanceId},
+                             {"itemId", item->itemData ? item->itemData->id : 0},
+                             {"name", item->itemData ? item->itemData->name : ""},
+                             {"position", {p.x, p.y, p.z}},
+                             {"state", kStates[static_cast<int>(item->state)]},
+                             {"ownedItem", item->ownedItem}});
+    }
+    return Json{{"gameMode", gameMode == Common::GameMode::NORMAL ? "NORMAL" : "ATTACK"},
+                {"items", std::move(items)},
+                {"resources",
+                 {{"gold", numberOfGoldInStorage},
+                  {"elixir", numberOfElixirInStorage},
+                  {"water", numberOfWaterInStorage},
+                  {"money", numberOfMoneyInStorage},
+                  {"diamond", numberOfDiamondsInStorage}}},
+                {"capacities",
+                 {{"gold", goldStorageCapacity},
+                  {"elixir", elixirStorageCapacity},
+                  {"water", watertorageCapacity},
+                  {"money", moneyStorageCapacity}}},
+                {"troops",
+                 {{"swordMan", _swordManCount},
+                  {"archer", _archerCount},
+                  {"swordManLeft", _swordManCountr},
+                  {"archerLeft", _archerCountr},
+                  {"swordManExpended", _swordManExpended},
+                  {"archerExpended", _archerExpended}}}};
+}

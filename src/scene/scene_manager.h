@@ -1,0 +1,107 @@
+// The scene controller: owns every item standing in the scene by instance id,
+// creates items from the catalogue, finds free builders, keeps the resource stock
+// and the troop counters, and switches between the home base and an attack.
+//
+//   BaseItemScript* hut = SceneManager::instance->AddItem(3635, -1, 37, 19, true, true);
+//   for (BaseItemScript* item : SceneManager::instance->GetAllItems()) ...
+//   SceneManager::instance->EnterAttackMode();   // swaps the scene behind the curtain
+//
+// The registry iterates in slot order: an item added after a removal takes the slot
+// freed most recently, and every "first item that..." search follows that order.
+#pragma once
+
+#include <vector>
+
+#include "camera/camera_event.h"
+#include "data/common.h"
+#include "host/component.h"
+#include "host/json.h"
+#include "host/object.h"
+#include "host/routine.h"
+#include "host/slot_map.h"
+#include "host/templates.h"
+
+class BaseItemScript;
+class SceneObject;
+
+class SceneManager : public Component {
+public:
+    static SceneManager* instance;
+
+    // --- Set in the scene
+    Template BaseItem;
+    SceneObject* ItemsContainer = nullptr;
+    SceneObject* Design = nullptr;
+    Template RenderQuad;
+    SceneObject* ParticlesContainer = nullptr;
+    SceneObject* Grid = nullptr;
+    SceneObject* massage = nullptr;  // shown while elixir is low
+    SceneObject* email = nullptr;    // shown while water is low
+
+    Common::GameMode gameMode = Common::GameMode::NORMAL;
+
+    // --- Resources
+    int numberOfGoldInStorage = 0;
+    int numberOfElixirInStorage = 0;
+    int numberOfWaterInStorage = 0;
+    int numberOfMoneyInStorage = 0;
+    int numberOfDiamondsInStorage = 0;
+    int goldStorageCapacity = 0;
+    int elixirStorageCapacity = 0;
+    int moneyStorageCapacity = 0;
+    int watertorageCapacity = 0;
+
+    // --- Troops and selection
+    int selectedUnit = 0;  // 0 sword man, 1 archer
+    Ref<BaseItemScript> selectedItem;
+
+    static constexpr int _swordMan_ID = 6704;
+    static constexpr int _archer_ID = 5492;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+    // --- Registry
+    void Init();
+    BaseItemScript* AddItem(int itemId, int instanceId, int posX, int posZ, bool immediate, bool ownedItem);
+    BaseItemScript* AddItem(int itemId, bool immediate, bool ownedItem);
+    int _GetUnusedInstanceId();
+    BaseItemScript* GetFreeBuilder();
+    void RemoveItem(BaseItemScript* item);
+    // Every registered item in registry order; the pointers stay valid until the end of the frame.
+    std::vector<BaseItemScript*> GetAllItems() const;
+    SlotMap<int, Ref<BaseItemScript>>& GetItemInstances() { return _itemInstances; }
+    void ClearScene();
+
+    // --- Loading and modes
+    void LoadUserScene();
+    void LoadEnemyScene();
+    void EnterNormalMode();
+    void EnterAttackMode();
+    void OnEnemyItemDestroy(BaseItemScript* item);
+
+    // --- Gestures (the camera controller's events)
+    void OnItemTap(CameraEvent evt);
+    void OnItemDragStart(CameraEvent evt);
+    void OnItemDrag(CameraEvent evt);
+    void OnItemDragStop(CameraEvent evt);
+    void OnTapGround(CameraEvent evt);
+
+    // --- Troop counters (read by windows and the state snapshot)
+    int SwordManCount() const { return _swordManCount; }
+    int ArcherCount() const { return _archerCount; }
+
+    // A JSON snapshot of the game: items in registry order, resources, troops, mode.
+    Json DumpState() const;
+
+private:
+    SlotMap<int, Ref<BaseItemScript>> _itemInstances;
+    int _swordManCount = 10, _archerCount = 10;
+    int _swordManCountT = 10, _archerCountT = 10;
+    int _swordManCountr = 10, _archerCountr = 10;
+    int _swordManExpended = 0, _archerExpended = 0;
+    int _diedUnitCount = 0;
+    Ref<BaseItemScript> _dragItem;
+    RoutineHandle _ShowGridEnumerator;
+};

@@ -1,0 +1,82 @@
+// The start-up pass and the templates of items and windows.
+#include "templates/game_scene.h"
+
+#include "camera/camera_manager.h"
+#include "data/data_base_manager.h"
+#include "data/main.h"
+#include "ground/ground_manager.h"
+#include "host/assets.h"
+#include "host/camera.h"
+#include "host/scene_object.h"
+#include "host/templates.h"
+#include "items/base_item_script.h"
+#include "presentation/sound_manager.h"
+#include "scene/scene_manager.h"
+#include "windows/ui_manager.h"
+#include "windows/window_script.h"
+
+namespace {
+// The camera looks down on the ground at the game's fixed isometric angle.
+constexpr float kCameraPitch = 30.0f;
+constexpr float kCameraYaw = 45.0f;
+constexpr float kCameraOrthographicSize = 12.0f;
+const Vec3 kCameraPosition{-14.74f, 30.0f, -14.74f};  // looking at the middle of the ground
+
+// Creates an object whose components are wired by `build` before any of them wakes,
+// as a scene file would.
+template <class Builder>
+SceneObject* Build(const char* name, SceneObject* parent, Builder build) {
+    return CreateInstance(Template{name, build}, parent, true);
+}
+}  // namespace
+
+void RegisterTemplates() {
+    Templates::Register("BaseItem", [](SceneObject& root) { root.AddComponent<BaseItemScript>(); });
+    Templates::Register("SceneEnteringWindow",
+                        [](SceneObject& root) { root.AddComponent<SceneEnteringWindowScript>(); });
+    Templates::Register("BuildersBusyWindow", [](SceneObject& root) { root.AddComponent<BuildersBusyWindowScript>(); });
+}
+
+void BuildGameScene() {
+    RegisterTemplates();
+
+    Build("Main", nullptr, [](SceneObject& o) { o.AddComponent<Main>(); });
+    Build("DataBaseManager", nullptr, [](SceneObject& o) { o.AddComponent<DataBaseManager>(); });
+    Build("GroundManager", nullptr, [](SceneObject& o) { o.AddComponent<GroundManager>(); });
+    Build("CameraManager", nullptr, [](SceneObject& o) {
+        SceneObject* cameraObject = SceneObject::Create("Main Camera", &o);
+        cameraObject->SetLocalPosition(kCameraPosition);
+        cameraObject->SetLocalRotation(Quat::Euler(kCameraPitch, kCameraYaw, 0));
+        auto* camera = cameraObject->AddComponent<Camera>();
+        camera->orthographicSize = kCameraOrthographicSize;
+        o.AddComponent<CameraManager>()->MainCamera = camera;
+    });
+    Build("UIManager", nullptr, [](SceneObject& o) {
+        auto* ui = o.AddComponent<UIManager>();
+        ui->WindowsContainer = SceneObject::Create("Windows", &o);
+        ui->SceneEnteringWindow = Templates::Get("SceneEnteringWindow");
+        ui->BuildersBusyWindow = Templates::Get("BuildersBusyWindow");
+    });
+    Build("SoundManager", nullptr, [](SceneObject& o) {
+        auto* sound = o.AddComponent<SoundManager>();
+        sound->AudioListener = SceneObject::Create("AudioListener", &o);
+        sound->BGM = Assets::LoadClip("Sounds/BGM");
+        sound->Tap1 = Assets::LoadClip("Sounds/Tap1");
+        sound->Tap2 = Assets::LoadClip("Sounds/Tap2");
+        sound->TapOnItem = Assets::LoadClip("Sounds/TapOnItem");
+        sound->Collect = Assets::LoadClip("Sounds/Collect");
+        sound->Yeah = Assets::LoadClip("Sounds/Yeah");
+        sound->Sword = Assets::LoadClip("Sounds/Sword");
+        sound->Bow = Assets::LoadClip("Sounds/Bow");
+    });
+    Build("SceneManager", nullptr, [](SceneObject& o) {
+        auto* scene = o.AddComponent<SceneManager>();
+        scene->BaseItem = Templates::Get("BaseItem");
+        scene->ItemsContainer = SceneObject::Create("Items", &o);
+        scene->ParticlesContainer = SceneObject::Create("Particles", &o);
+        scene->Grid = SceneObject::Create("Grid", &o);
+        scene->massage = SceneObject::Create("LowElixirIndicator", &o);
+        scene->email = SceneObject::Create("LowWaterIndicator", &o);
+        scene->numberOfGoldInStorage = kSceneStartingGold;
+    });
+}
