@@ -45,15 +45,15 @@ void SceneManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+int SceneManager::StorageCapacityFor(int gold) {
+    if (gold <= 0) return 0;
+    float n = std::nearbyint(std::log(static_cast<float>(gold)));  // halves to even
+    double cap = std::round(std::pow(10.0, static_cast<double>(n) + 1));
+    return cap > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(cap);
+}
+
 void SceneManager::Init() {
-    // Capacities grow by powers of ten with the gold stock the scene starts us with.
-    const float G = static_cast<float>(numberOfGoldInStorage);
-    int cap = 0;
-    if (G > 0) {
-        double n = std::nearbyint(std::log(G));  // halves to even
-        double c = std::round(std::pow(10.0, n + 1));
-        cap = c > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(c);
-    }
+    const int cap = StorageCapacityFor(numberOfGoldInStorage);
     EnterNormalMode();
     numberOfGoldInStorage = numberOfElixirInStorage = numberOfWaterInStorage = numberOfMoneyInStorage = 150;
     goldStorageCapacity = elixirStorageCapacity = watertorageCapacity = moneyStorageCapacity = cap;

@@ -64,6 +64,9 @@ public:
 
     // --- Registry
     void Init();
+    // The capacity of every capped stock for the gold stock the scene starts with:
+    // 10 to the power of (ln gold, rounded half to even) + 1; 0 for no gold.
+    static int StorageCapacityFor(int gold);
     BaseItemScript* AddItem(int itemId, int instanceId, int posX, int posZ, bool immediate, bool ownedItem);
     BaseItemScript* AddItem(int itemId, bool immediate, bool ownedItem);
     int _GetUnusedInstanceId();

@@ -1,0 +1,99 @@
+// The stockade program as a player or a script runs it: files it writes, determinism,
+// and one clear line for every bad command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "host/audio.h"
+#include "host/json.h"
+#include "host/storage.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    Outcome Stockade(const std::string& args, const std::string& env = "") {
+        std::string errFile = dir / "stderr.txt";
+        std::string cmd = env + " " + STOCKADE_EXECUTABLE + " " + args + " >/dev/null 2>" + errFile;
+        int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Storage::ReadAllText(errFile).value_or("")};
+    }
+    static int Lines(const std::string& text) {
+        int n = 0;
+        for (char c : text) n += c == '\n';
+        return n;
+    }
+    TempDir dir;
+};
+
+TEST_F(ProgramTest, ANewGameSavesTheEmptyBaseThenTheDefaultOne) {
+    const std::string data = dir / "data", db = data + "/StreamingAssets/db.json";
+    ASSERT_EQ(Stockade("--headless --frames 0 --seed 1 --data-dir " + data).status, 0);
+    EXPECT_EQ(Storage::ReadAllText(db), std::string(R"({"sceneData":{"items":[]}})"));
+
+    ASSERT_EQ(Stockade("--headless --frames 60 --seed 1 --data-dir " + data + " --dump-state " + (dir / "s.json")).status, 0);
+    Json saved = Json::parse(*Storage::ReadAllText(db));
+    EXPECT_EQ(saved["sceneData"]["items"].size(), 117u);
+    Json state = Json::parse(*Storage::ReadAllText(dir / "s.json"));
+    EXPECT_EQ(state["gameMode"], "NORMAL");
+    ASSERT_EQ(state["items"].size(), 117u);
+    EXPECT_EQ(state["items"][0]["instanceId"], 1);
+    EXPECT_EQ(state["items"][0]["itemId"], 3635);
+    EXPECT_EQ(state["resources"]["gold"], 150);
+    EXPECT_EQ(state["troops"]["swordMan"], 10);
+}
+
+TEST_F(ProgramTest, TheSameSeedPlaysTheSameGameAndTheSoundIsWritten) {
+    for (const char* name : {"a", "b"}) {
+        std::string d = dir / name;
+        ASSERT_EQ(Stockade("--headless --frames 90 --seed 99 --data-dir " + d + " --dump-state " + d +
+                           ".json --audio-out " + d + ".wav")
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(Storage::ReadAllText(dir / "a.json"), Storage::ReadAllText(dir / "b.json"));
+    auto wav = ReadWav(dir / "a.wav");
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->samples.size(), 90u * 44100 / 60);
+    float peak = 0;
+    for (float s : wav->samples) peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.05f) << "the home base's music is heard";
+}
+
+TEST_F(ProgramTest, BadCommandLinesGiveOneLineAndStatusTwo) {
+    ASSERT_TRUE(Storage::WriteAllText(dir / "file", "x"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"--headless --bogus", "--bogus"},
+        {"--headless --frames many", "--frames"},
+        {"--headless --frames -3", "--frames"},
+        {"--headless --script " + (dir / "missing.txt"), "missing.txt"},
+        {"--headless --dump-state " + (dir / "no/such/folder/s.json"), "does not exist"},
+        {"--headless --data-dir " + (dir / "file"), "is not a folder"},
+        {"--headless --size 12", "--size"},
+    };
+    for (const auto& [args, mention] : cases) {
+        Outcome r = Stockade(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(Lines(r.err), 1) << args << ": " << r.err;
+        EXPECT_NE(r.err.find(mention), std::string::npos) << args << ": " << r.err;
+    }
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysHowToRun) {
+    Outcome r = Stockade("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.err), 1);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos);
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos);
+}
+
+}  // namespace
