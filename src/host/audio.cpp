@@ -60,6 +60,8 @@ void AudioMixer::Mix(float* out, size_t frames) {
                 if (active) out[i] += clip->samples[static_cast<size_t>(s->_cursor)] * s->volume;
                 s->_cursor += step;
             }
+            // A one-shot that has played its last sample is done now, not on the next call.
+            if (!s->loop && s->_cursor >= static_cast<double>(n)) ended = true;
         }
         if (ended) {
             s->_playing = false;
@@ -172,7 +174,10 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int sa
     s += "data";
     PutU32(s, dataBytes);
     for (float v : samples) {
-        auto q = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+        // The same scale ReadWav divides by, so a round trip is off by half a step at most
+        // (a whole one at +1, which has no 16-bit value of its own).
+        float clipped = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+        auto q = static_cast<int16_t>(std::min(32767L, std::lround(clipped * 32768.0f)));
         PutU16(s, static_cast<uint16_t>(q));
     }
     return Storage::WriteAllText(path, s);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "host/log.h"
+
 namespace {
 Engine* g_current = nullptr;
 constexpr double kWakeSlack = 1e-7;  // absorbs rounding in accumulated frame times
@@ -74,23 +76,46 @@ void Engine::FlushDestroyed() {
             if (d.isObject) {
                 auto* object = static_cast<SceneObject*>(o);
                 CallOnDestroy(object);
+                if (ObjectTable::Lookup(d.id) != o) continue;
+                StopTreeRoutines(object);
                 if (ObjectTable::Lookup(d.id) == o) Detach(object).reset();
             } else {
                 auto* c = static_cast<Component*>(o);
                 if (c->_awoken) c->OnDestroy();
                 if (ObjectTable::Lookup(d.id) != o) continue;
+                StopRoutines(c);
                 auto& comps = c->_owner->_components;
                 auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == c; });
-                if (it != comps.end()) comps.erase(it);
+                if (it == comps.end()) continue;
+                // Out of the list first, so that its destructor sees the owner's remaining components.
+                std::unique_ptr<Component> doomed = std::move(*it);
+                comps.erase(it);
+                doomed.reset();
             }
         }
     }
 }
 
 void Engine::DestroyAll() {
-    for (auto& root : _roots) Destroy(root.get());
-    FlushDestroyed();
+    // OnDestroy may leave new objects behind (smoke from a burning hut): those go too, in
+    // further rounds. Something that keeps respawning itself is freed without OnDestroy.
+    constexpr int kRounds = 16;
+    for (int round = 0; round < kRounds && !_roots.empty(); ++round) {
+        for (auto& root : _roots) Destroy(root.get());
+        FlushDestroyed();
+    }
+    if (!_roots.empty()) Log::Error("Objects kept appearing while the scene was torn down; freed without OnDestroy");
+    while (!_roots.empty()) {
+        StopTreeRoutines(_roots.back().get());
+        _roots.pop_back();
+    }
     SweepRoutines();
+}
+
+void Engine::StopTreeRoutines(SceneObject* object) {
+    // Indices, not iterators: ending a routine runs its locals' destructors, which may add things.
+    for (size_t i = 0; i < object->_components.size(); ++i) StopRoutines(object->_components[i].get());
+    for (size_t i = 0; i < object->_children.size(); ++i) StopTreeRoutines(object->_children[i].get());
 }
 
 void Engine::Wake(Component* c) {
@@ -117,8 +142,11 @@ void Engine::Forget(Component* c) {
 
 void Engine::Tick(double gameDelta, double realDelta) {
     ++clock.frameCount;
-    clock.deltaTime = static_cast<float>(gameDelta * clock.timeScale);
-    clock.time += static_cast<double>(clock.deltaTime);
+    const double scaled = gameDelta * clock.timeScale;
+    clock.deltaTime = static_cast<float>(scaled);
+    // Summed in double: adding the float delta would lose up to 3e-8 s per frame, enough after
+    // a few hundred frames for a Wait to resume a frame late.
+    clock.time += scaled;
     clock.realtimeSinceStartup += realDelta;
 
     RunStarts();
@@ -230,8 +258,10 @@ void Engine::RunRoutines() {
     const size_t n = _routines.size();
     for (size_t i = 0; i < n; ++i) {
         detail::RoutineTask* t = _routines[i].get();
-        if (t->finished || !t->owner || !t->owner->IsActiveAndEnabled()) continue;
+        if (t->finished || !t->owner) continue;
+        // The cheap wake test first: most routines are waiting.
         if (clock.frameCount < t->wakeFrame || clock.time + kWakeSlack < t->wakeTime) continue;
+        if (!t->owner->IsActiveAndEnabled()) continue;
         Resume(t);
     }
 }

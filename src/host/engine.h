@@ -96,6 +96,8 @@ private:
     void Wake(Component* c);
     void WakeTree(SceneObject* object);
     void CallOnDestroy(SceneObject* object);
+    // Ends the routines of every component in the tree; done before freeing, while they are whole.
+    void StopTreeRoutines(SceneObject* object);
     void Forget(Component* c);
     void RunStarts();
     void RunPass(std::vector<Component*>& list, bool late);

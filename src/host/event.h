@@ -86,6 +86,11 @@ private:
         Key key;
         key.target = target;
         std::memcpy(key.method.data(), &method, sizeof(M));
+        // A component born at a freed one's address must not match the old subscriptions.
+        if constexpr (std::is_base_of_v<Object, T>) {
+            ObjectId id = static_cast<const Object*>(target)->Id();
+            key.id = (static_cast<uint64_t>(id.index) << 32) | id.generation;
+        }
         return key;
     }
 

@@ -37,6 +37,19 @@ void SceneObject::SetActive(bool active) {
 
 // --- Hierarchy ----------------------------------------------------------------
 
+namespace {
+// The scale an object shows in the world: its own times its parents'. Exact for the
+// game's uniform and axis-aligned scales; with rotated non-uniform parents it is the
+// usual approximation, as no single local scale could keep such a shape anyway.
+Vec3 ChainScale(const SceneObject* o) {
+    Vec3 s{1, 1, 1};
+    for (; o; o = o->Parent()) s = Vec3::Scale(s, o->LocalScale());
+    return s;
+}
+
+float SafeDivide(float a, float b) { return b != 0.0f ? a / b : a; }
+}  // namespace
+
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == _parent) return;
     for (const SceneObject* o = parent; o; o = o->_parent) {
@@ -47,6 +60,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     }
     Vec3 worldPos = WorldPosition();
     Quat worldRot = WorldRotation();
+    Vec3 worldScale = ChainScale(this);
     std::unique_ptr<SceneObject> owned = _engine->Detach(this);
     if (!owned) return;
     if (parent) {
@@ -56,6 +70,9 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         _engine->AddRoot(std::move(owned));
     }
     if (worldPositionStays) {
+        Vec3 parentScale = ChainScale(_parent);
+        SetLocalScale({SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
+                       SafeDivide(worldScale.z, parentScale.z)});
         SetWorldPosition(worldPos);
         SetWorldRotation(worldRot);
     }

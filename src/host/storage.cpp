@@ -94,8 +94,10 @@ bool Storage::WriteAllText(const std::string& path, const std::string& text, std
     }
     bool ok = WriteFully(fd, text) && ::fsync(fd) == 0;
     std::string why = ok ? "" : Reason("cannot write");
-    // mkstemp makes the file private; a saved game is an ordinary user file.
-    ::fchmod(fd, 0644);
+    // mkstemp makes the file private; give it the mode a plain new file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     if (::close(fd) != 0 && ok) {
         ok = false;
         why = Reason("cannot close");

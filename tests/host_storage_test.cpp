@@ -1,0 +1,124 @@
+// Saved files: whole-file replacement that never tears, and where the per-user data folder is.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "host/storage.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(HostStorage, WriteAllTextReplacesTheWholeFileAndLeavesNothingElse) {
+    TempDir dir;
+    const std::string save = dir / "save.json";
+    const std::string longText(100000, 'x');
+    std::string error;
+    ASSERT_TRUE(Storage::WriteAllText(save, longText, &error)) << error;
+    EXPECT_EQ(Storage::ReadAllText(save), longText);
+
+    ASSERT_TRUE(Storage::WriteAllText(save, "{\"gold\":3}", &error)) << error;
+    EXPECT_EQ(Storage::ReadAllText(save), "{\"gold\":3}") << "no tail of the longer old text";
+    ASSERT_TRUE(Storage::WriteAllText(save, "", &error)) << error;
+    EXPECT_EQ(Storage::ReadAllText(save), "");
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"save.json"}) << "no temporary files left over";
+
+    const std::string bytes("a\0b\r\n\xff", 6);
+    ASSERT_TRUE(Storage::WriteAllText(save, bytes));
+    EXPECT_EQ(Storage::ReadAllText(save), bytes) << "written as bytes, not as text";
+    EXPECT_EQ(std::filesystem::file_size(save), 6u);
+}
+
+TEST(HostStorage, AFailedWriteSaysWhyAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        const char* target;  // relative to the test folder
+    };
+    const Case cases[] = {
+        {"missing folder", "no/such/folder/save.json"},
+        {"target is a folder", "folder"},
+        {"a file used as a folder", "keep.json/save.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(Storage::WriteAllText(dir / "keep.json", "old"));
+        ASSERT_TRUE(Storage::CreateDirectory(dir / "folder"));
+        const auto before = Listing(dir.Path());
+
+        std::string error;
+        EXPECT_FALSE(Storage::WriteAllText(dir / c.target, "new", &error));
+        EXPECT_FALSE(error.empty()) << "a reason is given";
+        EXPECT_FALSE(Storage::WriteAllText(dir / c.target, "new")) << "the reason is optional";
+        EXPECT_EQ(Storage::ReadAllText(dir / "keep.json"), "old");
+        EXPECT_TRUE(Storage::DirectoryExists(dir / "folder"));
+        EXPECT_EQ(Listing(dir.Path()), before) << "nothing left behind";
+        EXPECT_TRUE(Listing(dir / "folder").empty());
+    }
+
+    std::string error;
+    TempDir dir;
+    EXPECT_EQ(Storage::ReadAllText(dir / "absent.json", &error), std::nullopt);
+    EXPECT_FALSE(error.empty());
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_old)
+            ::setenv(_name, _old->c_str(), 1);
+        else
+            ::unsetenv(_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST(HostStorage, PersistentDataPathPrefersTheOverrideThenXdgThenHome) {
+    struct Case {
+        const char* name;
+        const char* override;
+        const char* xdg;  // null: unset
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"override wins", "/srv/saves", "/xdg", "/srv/saves"},
+        {"absolute XDG_DATA_HOME", "", "/xdg/data", "/xdg/data/stockade"},
+        {"relative XDG_DATA_HOME is ignored", "", "relative/data", "/home/player/.local/share/stockade"},
+        {"empty XDG_DATA_HOME is ignored", "", "", "/home/player/.local/share/stockade"},
+        {"no XDG_DATA_HOME", "", nullptr, "/home/player/.local/share/stockade"},
+    };
+    ScopedEnv home("HOME", "/home/player");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        Storage::SetPersistentDataPath(c.override);
+        EXPECT_EQ(Storage::PersistentDataPath(), c.expected);
+        Storage::SetPersistentDataPath("");
+    }
+    EXPECT_NE(Storage::PersistentDataPath(), "/srv/saves") << "an empty override restores the default";
+}
+
+}  // namespace
