@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "data/built_in_layouts.h"
 #include "host/audio.h"
 #include "host/json.h"
 #include "host/storage.h"
@@ -41,11 +42,14 @@ TEST_F(ProgramTest, ANewGameSavesTheEmptyBaseThenTheDefaultOne) {
     EXPECT_EQ(Storage::ReadAllText(db), std::string(R"({"sceneData":{"items":[]}})"));
 
     ASSERT_EQ(Stockade("--headless --frames 60 --seed 1 --data-dir " + data + " --dump-state " + (dir / "s.json")).status, 0);
-    Json saved = Json::parse(*Storage::ReadAllText(db));
-    EXPECT_EQ(saved["sceneData"]["items"].size(), 117u);
+    EXPECT_EQ(Storage::ReadAllText(db), R"({"sceneData":)" + Json::parse(kDefaultSceneData).dump() + "}")
+        << "exactly the default layout, compact";
     Json state = Json::parse(*Storage::ReadAllText(dir / "s.json"));
     EXPECT_EQ(state["gameMode"], "NORMAL");
-    ASSERT_EQ(state["items"].size(), 117u);
+    int buildings = 0;
+    for (const Json& item : state["items"]) buildings += item["name"] != "Builder" && item["name"] != "SwordMan" &&
+                                                         item["name"] != "Archer" && item["name"] != "ArcherTower";
+    EXPECT_EQ(buildings, 117);
     EXPECT_EQ(state["items"][0]["instanceId"], 1);
     EXPECT_EQ(state["items"][0]["itemId"], 3635);
     EXPECT_EQ(state["resources"]["gold"], 150);

@@ -16,17 +16,18 @@ namespace {
 class SceneRegistryTest : public GameFixture {
 protected:
     SceneManager& Scene() { return *SceneManager::instance; }
-    std::vector<int> Ids() {
+    // Instance ids in registry order; characters (builders, troops, tower archers) left out
+    // unless asked for.
+    std::vector<int> Ids(bool withCharacters = false) {
         std::vector<int> ids;
-        for (BaseItemScript* item : Scene().GetAllItems()) ids.push_back(item->instanceId);
+        for (BaseItemScript* item : Scene().GetAllItems())
+            if (withCharacters || !item->IsCharacter()) ids.push_back(item->instanceId);
         return ids;
     }
-    // A hut with its builder, tied together as the hut's first connected item.
+    // A hut gets its builder as it is added at home.
     BaseItemScript* AddHutWithBuilder(int x, int z) {
         BaseItemScript* hut = Scene().AddItem(3635, -1, x, z, true, true);
-        BaseItemScript* builder = Scene().AddItem(3823, -1, x, z, true, true);
-        hut->connectedItems = {builder};
-        builder->connectedItems = {hut};
+        EXPECT_EQ(hut->connectedItems.size(), 1u);
         return hut;
     }
     int BuildersBusyWindows() {
@@ -93,9 +94,10 @@ TEST_F(SceneRegistryTest, TheFirstHutsFreeBuilderIsChosenAndBusyBuildersBlockPur
     Scene().ClearScene();
     BaseItemScript* first = AddHutWithBuilder(2, 2);
     BaseItemScript* second = AddHutWithBuilder(10, 10);
-    Scene().AddItem(3635, -1, 20, 20, true, true);  // a hut without a builder is skipped
     BaseItemScript* firstBuilder = first->connectedItems[0].Get();
     BaseItemScript* secondBuilder = second->connectedItems[0].Get();
+    EXPECT_EQ(firstBuilder->connectedItems[0].Get(), first);
+    EXPECT_EQ(firstBuilder->ownedItem, first->ownedItem);
     EXPECT_EQ(Scene().GetFreeBuilder(), firstBuilder);
 
     BaseItemScript* site = Scene().AddItem(2496, -1, 30, 30, true, true);
@@ -121,11 +123,11 @@ TEST_F(SceneRegistryTest, RemovingFreesTheCellsAtOnceAndTheObjectAtTheEndOfTheFr
     GroundManager& ground = *GroundManager::instance;
     BaseItemScript* centre = Scene().GetItemInstances().Find(2)->Get();  // the town centre at (22, 23)
     ASSERT_TRUE(centre);
-    ASSERT_EQ(ground.InstanceIdAt(23, 24), 2);
+    ASSERT_EQ(ground.instanceNodes[23][24], 2);
     Ref<BaseItemScript> ref = centre;
 
     Scene().RemoveItem(centre);
-    EXPECT_EQ(ground.InstanceIdAt(23, 24), 0);
+    EXPECT_EQ(ground.instanceNodes[23][24], -1);
     EXPECT_FALSE(Scene().GetItemInstances().Contains(2));
     EXPECT_TRUE(ref) << "still there until the frame ends";
     Tick();
@@ -144,10 +146,11 @@ TEST_F(SceneRegistryTest, RemovingFreesTheCellsAtOnceAndTheObjectAtTheEndOfTheFr
 TEST_F(SceneRegistryTest, ClearingEmptiesTheRegistryAndAKeptListSurvivesChanges) {
     StartGameAndLoadHome();
     std::vector<BaseItemScript*> kept = Scene().GetAllItems();
+    const size_t count = kept.size();
     std::vector<Ref<BaseItemScript>> refs(kept.begin(), kept.end());
     Scene().AddItem(7666, -1, 0, 0, true, true);
     Scene().RemoveItem(kept[5]);
-    EXPECT_EQ(kept.size(), 117u);
+    EXPECT_EQ(kept.size(), count);
 
     AddHutWithBuilder(2, 2);
     Scene().ClearScene();
@@ -160,11 +163,13 @@ TEST_F(SceneRegistryTest, ClearingEmptiesTheRegistryAndAKeptListSurvivesChanges)
 TEST_F(SceneRegistryTest, TroopsAddedAtHomeBecomeTheArmy) {
     StartGameAndLoadHome();
     Tick();
+    EXPECT_EQ(Scene().SwordManCount(), 10);
+    EXPECT_EQ(Scene().ArcherCount(), 10);
     for (int i = 0; i < 3; ++i) Scene().AddItem(SceneManager::_swordMan_ID, -1, 5, 5, true, true);
     Scene().AddItem(SceneManager::_archer_ID, -1, 5, 5, true, true);
     Tick();
-    EXPECT_EQ(Scene().SwordManCount(), 3);
-    EXPECT_EQ(Scene().ArcherCount(), 1);
+    EXPECT_EQ(Scene().SwordManCount(), 13);
+    EXPECT_EQ(Scene().ArcherCount(), 11);
 }
 
 TEST_F(SceneRegistryTest, AnUnknownSavedItemIsLeftOutWithoutBringingTheGameDown) {
@@ -173,7 +178,7 @@ TEST_F(SceneRegistryTest, AnUnknownSavedItemIsLeftOutWithoutBringingTheGameDown)
                                                 R"("posX":37,"posZ":19},{"instanceId":2,"itemId":4242}]}})"));
     StartGameAndLoadHome();
     EXPECT_EQ(Ids(), (std::vector<int>{1}));
-    EXPECT_TRUE(log.Contains("The catalogue has no item with the id 4242; it is left out"));
+    EXPECT_TRUE(log.Contains("The saved item 2 names the unknown catalogue id 4242; it is left out"));
 }
 
 TEST_F(SceneRegistryTest, AnAttackLoadsTheEnemyBaseAfreshEveryTime) {

@@ -33,6 +33,7 @@ struct SceneData {
     void AddOrUpdateItem(int instanceId, int itemId, int posX, int posZ);
     // The last entry with this instance id, or null.
     ItemData* GetItem(int instanceId);
+    const ItemData* GetItem(int instanceId) const { return const_cast<SceneData*>(this)->GetItem(instanceId); }
     void RemoveItem(int instanceId);
 
     Json ToJson() const;

@@ -1,12 +1,18 @@
-// Identity, geometry, state and set-up of a placed item.
+// Identity, geometry, state, selection and dragging of a placed item.
 #include "items/base_item_script.h"
 
 #include <cmath>
 
+#include "data/data_base_manager.h"
 #include "data/utilities.h"
+#include "ground/ground_manager.h"
+#include "ground/walker_script.h"
+#include "host/engine.h"
 #include "host/log.h"
 #include "host/scene_object.h"
+#include "presentation/sound_manager.h"
 #include "scene/scene_manager.h"
+#include "windows/ui_manager.h"
 
 void BaseItemScript::Awake() {
     // Clockwise screen angles (degrees from the screen image of world -z) to facings;
@@ -43,6 +49,45 @@ int BaseItemScript::GetPositionZ() const { return static_cast<int>(GetPosition()
 
 Vec3 BaseItemScript::GetCenterPosition() const { return GetPosition() + GetSize() / 2.0f; }
 
+std::vector<Vec3> BaseItemScript::GetOuterCells() const {
+    const int s = static_cast<int>(GetSize().x);
+    std::vector<Vec3> cells;
+    if (s < 2) return cells;
+    const Vec3 p = GetPosition();
+    for (int i = 0; i <= s; ++i)
+        for (int j = 0; j <= s; ++j)
+            if (i == 0 || j == 0 || i == s || j == s) cells.push_back(p + Vec3{float(i), 0, float(j)});
+    return cells;
+}
+
+std::vector<Vec3> BaseItemScript::GetFrontCells() const {
+    // Along the far z side first, then along the far x side up to the far corner.
+    const int s = static_cast<int>(GetSize().x);
+    const Vec3 p = GetPosition();
+    std::vector<Vec3> cells;
+    for (int i = 0; i <= s; ++i) {
+        for (int j = 0; j <= s; ++j) {
+            if (i != s && j != s) continue;
+            const Vec3 c = p + Vec3{float(i), 0, float(j)};
+            if (c.x >= 0 && c.x < kGroundSize && c.z >= 0 && c.z < kGroundSize) cells.push_back(c);
+        }
+    }
+    return cells;
+}
+
+Vec3 BaseItemScript::GetRandomFrontCellPosition() const {
+    const std::vector<Vec3> cells = GetFrontCells();
+    // The far corner, last in the list, is never chosen while there are others.
+    if (cells.empty()) return GetPosition();  // a building in the far corner of the ground
+    return cells[static_cast<size_t>(GameRandom().Range(0, static_cast<int>(cells.size()) - 1))];
+}
+
+bool BaseItemScript::_IsInPlacablePosition() const {
+    const GroundManager* ground = GroundManager::instance;
+    const int size = itemData ? itemData->gridSize : 1;
+    return ground && ground->IsPositionPlacable(GetPosition(), size, size, instanceId);
+}
+
 // --- State and facing ---------------------------------------------------------
 
 void BaseItemScript::SetState(Common::State newState) {
@@ -60,7 +105,7 @@ void BaseItemScript::SetAngle(float angle) {
     float best = 999;
     Common::Direction choice = Common::Direction::BOTTOM_RIGHT;
     for (const auto& [key, dir] : _angleToDirectionMap) {
-        float d = std::fabs(angle - key);
+        const float d = std::fabs(angle - key);
         if (d < best) {
             best = d;
             choice = dir;
@@ -71,10 +116,10 @@ void BaseItemScript::SetAngle(float angle) {
 }
 
 void BaseItemScript::LookAt(Vec3 point) {
-    Vec3 world = Owner().WorldPosition();
-    Vec2 b = Utilities::GetScreenPosition(world);
-    Vec2 a = Utilities::GetScreenPosition(world - Vec3{0, 0, 1});
-    Vec2 c = Utilities::GetScreenPosition(point);
+    const Vec3 world = Owner().WorldPosition();
+    const Vec2 b = Utilities::GetScreenPosition(world);
+    const Vec2 a = Utilities::GetScreenPosition(world - Vec3{0, 0, 1});
+    const Vec2 c = Utilities::GetScreenPosition(point);
     SetAngle(Utilities::ClockwiseAngleOf3Points(a, b, c));
 }
 
@@ -89,9 +134,58 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
     Owner().name = itemData->name + " [INSTANCE]";
     SetSize(Vec3::One() * static_cast<float>(itemData->gridSize));
     healthPoints = itemData->configuration.healthPoints;
+    if (Walker) Walker->SetData(this);
     connectedItems.clear();
     SetPosition({static_cast<float>(posX), 0, static_cast<float>(posZ)});
     UpdateConnectedItems();
 }
 
-void BaseItemScript::UpdateConnectedItems() {}
+// --- Selection and dragging ---------------------------------------------------
+
+void BaseItemScript::SetSelected(bool isTrue) {
+    SoundManager* sound = SoundManager::instance;
+    if (isTrue) {
+        UpdateConnectedItems();
+        if (sound) sound->PlaySound(sound->TapOnItem, false);
+        if (UIManager::instance) UIManager::instance->ShowItemOptions();
+        return;
+    }
+    if (!_IsInPlacablePosition()) {
+        SetPosition(_oldPosition);
+        OnItemDragStop(nullptr);
+    }
+    if (UIManager::instance) UIManager::instance->HideItemOptions();
+    UpdateConnectedItems();
+}
+
+void BaseItemScript::OnItemDragStart(CameraEvent evt) {
+    _deltaDistance = GetPosition() - evt.point;
+    if (GroundManager::instance) GroundManager::instance->UpdateBaseItemNodes(*this, GroundManager::Action::REMOVE);
+    if (_IsInPlacablePosition()) _oldPosition = GetPosition();
+}
+
+void BaseItemScript::OnItemDrag(CameraEvent evt) {
+    const Vec3 p = evt.point + _deltaDistance;
+    const Vec3 cell{std::floor(p.x), 0, std::floor(p.z)};  // rounded down, also below zero
+    if (cell == GetPosition()) return;
+    SetPosition(cell);
+    UpdateConnectedItems();
+    if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Tap1, false);
+}
+
+void BaseItemScript::OnItemDragStop(const CameraEvent*) {
+    if (!_IsInPlacablePosition()) return;  // stays lifted where it was dropped
+    if (GroundManager::instance) GroundManager::instance->UpdateBaseItemNodes(*this, GroundManager::Action::ADD);
+    if (DataBaseManager::instance) DataBaseManager::instance->UpdateItemData(*this);
+    if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->TapOnItem, false);
+}
+
+// --- Walls --------------------------------------------------------------------
+
+void BaseItemScript::UpdateWall() {
+    GroundManager* ground = GroundManager::instance;
+    if (!ground) return;
+    const BaseItemScript* right = ground->GetItemInPosition(GetPosition() + Vec3{1, 0, 0});
+    const BaseItemScript* up = ground->GetItemInPosition(GetPosition() + Vec3{0, 0, 1});
+    wallFrame = (right && right->HasName("Wall") ? 1 : 0) + (up && up->HasName("Wall") ? 2 : 0);
+}

@@ -1,28 +1,36 @@
 // The placed item: one per building, wall, tree, builder, troop or tower archer.
 // Holds the item's identity (instance id, catalogue entry), health, state, facing,
-// side and the items tied to it, and answers where it stands on the ground.
+// side and the items tied to it, answers where it stands on the ground, and carries
+// the builder's, the wanderer's and the tower's behaviours.
 //
 //   BaseItemScript* hut = SceneManager::instance->AddItem(3635, -1, 37, 19, true, true);
 //   hut->SetState(Common::State::IDLE);      // stored and passed on to connected items
 //   Vec3 centre = hut->GetCenterPosition();   // corner + half the footprint
 //
-// Positions are in ground cells under the items container; a building's position is
-// the corner of its footprint with the smallest x and z.
+// Positions are in ground cells under the items container, which sits at the world
+// origin; a building's position is the corner of its footprint with the smallest x and z.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "camera/camera_event.h"
 #include "data/common.h"
 #include "data/items_collection.h"
 #include "host/component.h"
 #include "host/event.h"
 #include "host/math.h"
 #include "host/object.h"
+#include "host/routine.h"
+
+class WalkerScript;
 
 class BaseItemScript : public Component {
 public:
+    // --- Companions (set in the template)
+    WalkerScript* Walker = nullptr;
+
     int instanceId = 0;
     Common::State state = Common::State::IDLE;
     Common::Direction direction = Common::Direction::BOTTOM;
@@ -33,6 +41,8 @@ public:
     std::vector<Ref<BaseItemScript>> connectedItems;
     Event<BaseItemScript*> OnItemDestroy;
     Ref<BaseItemScript> buildingItem;
+    // For a wall segment: which of its four joined looks it shows (see UpdateWall).
+    int wallFrame = 0;
 
     void Awake() override;
     void OnDestroy() override;
@@ -45,6 +55,10 @@ public:
     int GetPositionX() const;
     int GetPositionZ() const;
     Vec3 GetCenterPosition() const;
+    std::vector<Vec3> GetOuterCells() const;
+    std::vector<Vec3> GetFrontCells() const;
+    Vec3 GetRandomFrontCellPosition() const;
+    bool _IsInPlacablePosition() const;
 
     // --- State and facing
     void SetState(Common::State newState);
@@ -53,15 +67,39 @@ public:
     void LookAt(Vec3 point);
     void LookAt(const BaseItemScript& item) { LookAt(item.GetCenterPosition()); }
 
-    // --- Set-up
+    // --- Set-up, selection and dragging
     void SetItemData(int itemId, int posX, int posZ);
-    // Keeps connected items in step with this one (filled in with builders and tower archers).
+    void SetSelected(bool isTrue);
+    void OnItemDragStart(CameraEvent evt);
+    void OnItemDrag(CameraEvent evt);
+    void OnItemDragStop(const CameraEvent* evt);
+
+    // --- Connected items, builders and wandering
     void UpdateConnectedItems();
+    void BuilderAction(BaseItemScript* baseItem);
+    void BuilderLoop();
+    void ReturnBuilder();
+    void _OnFinishWalkReturnBuilder();
+    void WalkRandom(BaseItemScript* parentItem);
+    void WalkRandomLoop();
+
+    // --- Walls
+    // Chooses the joined look from the segments at +x and +z: 0 none, 1 +x, 2 +z, 3 both.
+    void UpdateWall();
 
     bool IsCharacter() const { return itemData && itemData->configuration.isCharacter; }
     bool HasName(const char* name) const { return itemData && itemData->name == name; }
+    Vec3 OldPosition() const { return _oldPosition; }
 
 private:
+    Routine Hammer();
+    Routine Wander();
+    // A cell to wander to: inside the parent's footprint, or anywhere free without one.
+    // kNoPosition when there is none.
+    Vec3 RandomWalkTarget() const;
+    // The builder is done with his building (finished, or it left the scene).
+    void StopBuilding();
+
     std::vector<std::pair<float, Common::Direction>> _angleToDirectionMap;
     Vec3 _oldPosition{};
     Vec3 _deltaDistance{};

@@ -112,16 +112,31 @@ BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int 
     item->ownedItem = ownedItem;
     item->SetItemData(itemId, posX, posZ);
     item->SetState(Common::State::IDLE);
+    if (!immediate && !item->IsCharacter() && item->itemData->configuration.buildTime > 0)
+        builder->BuilderAction(item);
     if (!item->IsCharacter() && GroundManager::instance)
         GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::ADD);
+    if (item->HasName("Wall")) UpdateWalls();
     if (item->HasName("SwordMan")) ++_swordManCountT;
     if (item->HasName("Archer")) ++_archerCountT;
     return item;
 }
 
 BaseItemScript* SceneManager::AddItem(int itemId, bool immediate, bool ownedItem) {
-    // The ground's free-position search places bought items; until then they start at the corner.
-    return AddItem(itemId, -1, 0, 0, immediate, ownedItem);
+    if (immediate) return AddItem(itemId, -1, 0, 0, true, ownedItem);  // the caller moves it
+    auto entry = Items::GetItem(itemId);
+    if (!entry) {
+        Log::Error("The catalogue has no item with the id " + std::to_string(itemId) + "; it is left out");
+        return nullptr;
+    }
+    const Vec3 place = GroundManager::instance
+                           ? GroundManager::instance->GetRandomFreePositionForItem(entry->gridSize, entry->gridSize)
+                           : GroundManager::kNoPosition;
+    if (place == GroundManager::kNoPosition) {
+        Log::Info("There is no free place for " + entry->name + "!");
+        return nullptr;
+    }
+    return AddItem(itemId, -1, static_cast<int>(place.x), static_cast<int>(place.z), false, ownedItem);
 }
 
 int SceneManager::_GetUnusedInstanceId() {
@@ -152,9 +167,14 @@ BaseItemScript* SceneManager::GetFreeBuilder() {
 
 void SceneManager::RemoveItem(BaseItemScript* item) {
     if (!item) return;
-    _itemInstances.Erase(item->instanceId);
-    if (!item->IsCharacter() && GroundManager::instance)
-        GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::REMOVE);
+    // Only the registered item leaves the registry and the ground: after a change of scene an
+    // old item (a builder's hut, say) may share its id with an item of the new layout.
+    const Ref<BaseItemScript>* registered = _itemInstances.Find(item->instanceId);
+    if (registered && registered->Get() == item) {
+        _itemInstances.Erase(item->instanceId);
+        if (!item->IsCharacter() && GroundManager::instance)
+            GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::REMOVE);
+    }
     Destroy(&item->Owner());
 }
 
@@ -176,15 +196,67 @@ void SceneManager::ClearScene() {
 
 void SceneManager::LoadUserScene() {
     ClearScene();
+    GroundManager* ground = GroundManager::instance;
+    if (ground) ground->UpdateAllNodes();  // so that entries can be checked against each other
     if (DataBaseManager::instance) {
-        // Copied: adding items may save, which must not disturb the walk over the list.
-        const std::vector<ItemData> entries = DataBaseManager::instance->GetScene().items;
-        for (const ItemData& e : entries) AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, true);
+        SceneData& saved = DataBaseManager::instance->GetScene();
+        // Copied: an item added here may save the game, which must not disturb this walk.
+        const std::vector<ItemData> entries = saved.items;
+        std::vector<int> rejected;
+        for (const ItemData& e : entries) {
+            if (!CanLoad(e)) {
+                rejected.push_back(e.instanceId);
+                continue;
+            }
+            AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, true);
+        }
+        // Bad entries leave the base in memory; the file loses them at the player's next change.
+        for (int id : rejected) saved.RemoveItem(id);
     }
-    if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
+    const std::vector<BaseItemScript*> camps = GetArmyCamps();
+    if (!camps.empty()) {
+        auto placeTroops = [&](int count, int itemId) {
+            for (int i = 0; i < count; ++i) {
+                BaseItemScript* camp = camps[static_cast<size_t>(GameRandom().Range(0, static_cast<int>(camps.size())))];
+                BaseItemScript* troop = AddItem(itemId, -1, camp->GetPositionX(), camp->GetPositionZ(), true, true);
+                if (troop) troop->WalkRandom(camp);
+            }
+        };
+        placeTroops(_swordManCount, _swordMan_ID);
+        placeTroops(_archerCount, _archer_ID);
+    }
+    if (ground) ground->UpdateAllNodes();
+    UpdateWalls();
+    if (UIManager::instance) UIManager::instance->ShowGameOverlayWindow();
+}
+
+bool SceneManager::CanLoad(const ItemData& e) const {
+    const std::string entry = "The saved item " + std::to_string(e.instanceId);
+    auto data = Items::GetItem(e.itemId);
+    if (!data) {
+        Log::Error(entry + " names the unknown catalogue id " + std::to_string(e.itemId) + "; it is left out");
+        return false;
+    }
+    if (_itemInstances.Contains(e.instanceId)) {
+        Log::Error(entry + " appears twice; the second one is left out");
+        return false;
+    }
+    if (data->configuration.isCharacter) return true;
+    GroundManager* ground = GroundManager::instance;
+    const int n = data->gridSize;
+    if (e.posX < 0 || e.posZ < 0 || e.posX + n > kGroundSize || e.posZ + n > kGroundSize) {
+        Log::Error(entry + " stands off the ground; it is left out");
+        return false;
+    }
+    if (ground && !ground->IsPositionPlacable({float(e.posX), 0, float(e.posZ)}, n, n, -1)) {
+        Log::Error(entry + " stands on cells another item holds; it is left out");
+        return false;
+    }
+    return true;
 }
 
 void SceneManager::LoadEnemyScene() {
+    if (UIManager::instance) UIManager::instance->ShowAttackOverlayWindow();
     ClearScene();
     if (DataBaseManager::instance) {
         for (const ItemData& e : DataBaseManager::instance->GetEnemyScene().items) {
@@ -193,8 +265,37 @@ void SceneManager::LoadEnemyScene() {
         }
     }
     if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
+    UpdateWalls();
     _swordManCountT = 0;
     _archerCountT = 0;
+}
+
+std::vector<BaseItemScript*> SceneManager::GetArmyCamps() const {
+    std::vector<BaseItemScript*> camps;
+    for (BaseItemScript* item : GetAllItems())
+        if (item->HasName("ArmyCamp")) camps.push_back(item);
+    return camps;
+}
+
+BaseItemScript* SceneManager::GetNearestArmyCamp(Vec3 from) const {
+    const std::vector<BaseItemScript*> camps = GetArmyCamps();
+    if (camps.empty()) return nullptr;
+    if (camps.size() == 1) return camps.front();
+    BaseItemScript* nearest = nullptr;
+    float best = 999999;
+    for (BaseItemScript* camp : camps) {
+        const float d = Vec3::Distance(camp->GetPosition(), from);
+        if (d < best) {
+            best = d;
+            nearest = camp;
+        }
+    }
+    return nearest;
+}
+
+void SceneManager::UpdateWalls() {
+    for (BaseItemScript* item : GetAllItems())
+        if (item->HasName("Wall")) item->UpdateWall();
 }
 
 void SceneManager::EnterNormalMode() {
@@ -243,36 +344,45 @@ void SceneManager::OnTapGround(CameraEvent) {}
 
 Json SceneManager::DumpState() const {
     static const char* const kStates[] = {"IDLE", "WALK", "ATTACK", "DESTROYED"};
+    static const char* const kDirections[] = {"BOTTOM", "BOTTOM_RIGHT", "RIGHT", "TOP_RIGHT",
+                                              "TOP",    "TOP_LEFT",     "LEFT",  "BOTTOM_LEFT"};
     Json items = Json::array();
     for (const auto& [id, ref] : _itemInstances) {
         const BaseItemScript* item = ref.Get();
         if (!item) continue;
-        Vec3 p = item->GetPosition();
-        items.push_back(Json{{"instanceId", item->instanceId},
-                             {"itemId", item->itemData ? item->itemData->id : 0},
-                             {"name", item->itemData ? item->itemData->name : ""},
-                             {"position", {p.x, p.y, p.z}},
-                             {"state", kStates[static_cast<int>(item->state)]},
-                             {"ownedItem", item->ownedItem}});
+        const Vec3 p = item->GetPosition();
+        Json entry{{"instanceId", item->instanceId},
+                   {"itemId", item->itemData ? item->itemData->id : 0},
+                   {"name", item->itemData ? item->itemData->name : ""},
+                   {"position", {JsonFloat(p.x), JsonFloat(p.y), JsonFloat(p.z)}},
+                   {"state", kStates[static_cast<int>(item->state)]},
+                   {"direction", kDirections[static_cast<int>(item->direction)]},
+                   {"healthPoints", JsonFloat(item->healthPoints)},
+                   {"ownedItem", item->ownedItem}};
+        if (item->HasName("Wall")) entry["wallFrame"] = item->wallFrame;
+        if (const BaseItemScript* building = item->buildingItem.Get()) entry["building"] = building->instanceId;
+        items.push_back(std::move(entry));
     }
-    return Json{{"gameMode", gameMode == Common::GameMode::NORMAL ? "NORMAL" : "ATTACK"},
-                {"items", std::move(items)},
-                {"resources",
-                 {{"gold", numberOfGoldInStorage},
-                  {"elixir", numberOfElixirInStorage},
-                  {"water", numberOfWaterInStorage},
-                  {"money", numberOfMoneyInStorage},
-                  {"diamond", numberOfDiamondsInStorage}}},
-                {"capacities",
-                 {{"gold", goldStorageCapacity},
-                  {"elixir", elixirStorageCapacity},
-                  {"water", watertorageCapacity},
-                  {"money", moneyStorageCapacity}}},
-                {"troops",
-                 {{"swordMan", _swordManCount},
-                  {"archer", _archerCount},
-                  {"swordManLeft", _swordManCountr},
-                  {"archerLeft", _archerCountr},
-                  {"swordManExpended", _swordManExpended},
-                  {"archerExpended", _archerExpended}}}};
+    Json state{{"gameMode", gameMode == Common::GameMode::NORMAL ? "NORMAL" : "ATTACK"},
+               {"items", std::move(items)},
+               {"resources",
+                {{"gold", numberOfGoldInStorage},
+                 {"elixir", numberOfElixirInStorage},
+                 {"water", numberOfWaterInStorage},
+                 {"money", numberOfMoneyInStorage},
+                 {"diamond", numberOfDiamondsInStorage}}},
+               {"capacities",
+                {{"gold", goldStorageCapacity},
+                 {"elixir", elixirStorageCapacity},
+                 {"water", watertorageCapacity},
+                 {"money", moneyStorageCapacity}}},
+               {"troops",
+                {{"swordMan", _swordManCount},
+                 {"archer", _archerCount},
+                 {"swordManLeft", _swordManCountr},
+                 {"archerLeft", _archerCountr},
+                 {"swordManExpended", _swordManExpended},
+                 {"archerExpended", _archerExpended}}}};
+    if (GroundManager::instance) state["ground"] = GroundManager::instance->Summary();
+    return state;
 }

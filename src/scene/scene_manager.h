@@ -16,12 +16,14 @@
 #include "data/common.h"
 #include "host/component.h"
 #include "host/json.h"
+#include "host/math.h"
 #include "host/object.h"
 #include "host/routine.h"
 #include "host/slot_map.h"
 #include "host/templates.h"
 
 class BaseItemScript;
+struct ItemData;
 class SceneObject;
 
 class SceneManager : public Component {
@@ -80,6 +82,9 @@ public:
     // --- Loading and modes
     void LoadUserScene();
     void LoadEnemyScene();
+    std::vector<BaseItemScript*> GetArmyCamps() const;
+    BaseItemScript* GetNearestArmyCamp(Vec3 from) const;
+    void UpdateWalls();
     void EnterNormalMode();
     void EnterAttackMode();
     void OnEnemyItemDestroy(BaseItemScript* item);
@@ -99,6 +104,9 @@ public:
     Json DumpState() const;
 
 private:
+    // False (with a log line) for a saved entry that cannot stand in the home base.
+    bool CanLoad(const ItemData& entry) const;
+
     SlotMap<int, Ref<BaseItemScript>> _itemInstances;
     int _swordManCount = 10, _archerCount = 10;
     int _swordManCountT = 10, _archerCountT = 10;

@@ -5,6 +5,7 @@
 #include "data/data_base_manager.h"
 #include "data/main.h"
 #include "ground/ground_manager.h"
+#include "ground/walker_script.h"
 #include "host/assets.h"
 #include "host/camera.h"
 #include "host/scene_object.h"
@@ -31,7 +32,10 @@ SceneObject* Build(const char* name, SceneObject* parent, Builder build) {
 }  // namespace
 
 void RegisterTemplates() {
-    Templates::Register("BaseItem", [](SceneObject& root) { root.AddComponent<BaseItemScript>(); });
+    Templates::Register("BaseItem", [](SceneObject& root) {
+        auto* item = root.AddComponent<BaseItemScript>();
+        item->Walker = root.AddComponent<WalkerScript>();
+    });
     Templates::Register("SceneEnteringWindow",
                         [](SceneObject& root) { root.AddComponent<SceneEnteringWindowScript>(); });
     Templates::Register("BuildersBusyWindow", [](SceneObject& root) { root.AddComponent<BuildersBusyWindowScript>(); });

@@ -19,7 +19,7 @@ void UIManager::OnDestroy() {
 
 WindowScript* UIManager::ShowWindow(const Template& windowTemplate) {
     if (!windowTemplate) {
-        Log::Error("No window template named " + windowTemplate.name);
+        if (!windowTemplate.name.empty()) Log::Error("No window template named " + windowTemplate.name);
         return nullptr;
     }
     SceneObject* root = Utilities::CreateInstance(windowTemplate, WindowsContainer, true);
@@ -35,6 +35,10 @@ WindowScript* UIManager::ShowWindow(const Template& windowTemplate) {
 void UIManager::ShowSceneEnteringWindow(std::function<void()> intermediateCallback) {
     auto* curtain = dynamic_cast<SceneEnteringWindowScript*>(ShowWindow(SceneEnteringWindow));
     if (curtain) curtain->OnIntermediate.Subscribe(std::move(intermediateCallback));
+}
+
+void UIManager::HideItemOptions() {
+    // Closing the options window is the window's own business; it arrives with the item options.
 }
 
 void UIManager::CloseAllWindows() {

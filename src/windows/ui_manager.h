@@ -28,10 +28,13 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // Null when the scene gives no template for that window.
     WindowScript* ShowWindow(const Template& windowTemplate);
     void ShowBuildersBusyWindow() { ShowWindow(BuildersBusyWindow); }
     void ShowGameOverlayWindow() { ShowWindow(GameOverlayWindow); }
     void ShowAttackOverlayWindow() { ShowWindow(AttackOverlayWindow); }
+    void ShowItemOptions() { ShowWindow(ItemOptionsWindow); }
+    void HideItemOptions();
     void ShowSceneEnteringWindow(std::function<void()> intermediateCallback);
     void CloseAllWindows();
 
