@@ -5,6 +5,7 @@
 
 #include "host/assets.h"
 #include "host/log.h"
+#include "scene/scene_manager.h"
 
 namespace {
 constexpr int kFirstId = 100;
@@ -174,6 +175,7 @@ Json SpriteCollection::ToJson() const {
 // --- Registry -----------------------------------------------------------------
 
 SlotMap<int, std::shared_ptr<const SpriteCollection::SpriteData>> Sprites::sprites;
+std::map<std::string, std::shared_ptr<Material>> Sprites::textureMaterialMap;
 
 void Sprites::LoadSprites() {
     sprites = {};
@@ -197,4 +199,17 @@ void Sprites::LoadSprites() {
 const SpriteCollection::SpriteData* Sprites::GetSprite(int spriteId) {
     auto* found = Sprites::sprites.Find(spriteId);
     return found ? found->get() : nullptr;
+}
+
+std::shared_ptr<Material> Sprites::GetTextureMaterial(const std::string& texture, Common::RenderingLayer layer,
+                                                     int order) {
+    std::shared_ptr<Material>& material = textureMaterialMap[texture];
+    if (!material) {
+        const SceneManager* scene = SceneManager::instance;
+        material = std::make_shared<Material>(scene && scene->RenderQuadMaterial ? *scene->RenderQuadMaterial
+                                                                                   : Material{});
+        material->mainTexture = LoadTexture(texture);
+    }
+    material->renderQueue = 3000 + 100 * static_cast<int>(layer) + order;
+    return material;
 }

@@ -7,6 +7,7 @@
 // Pictures name textures by asset name; drawing them is the renderer's business.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "data/common.h"
 #include "host/json.h"
+#include "host/render.h"
 #include "host/random.h"
 #include "host/slot_map.h"
 
@@ -67,7 +69,13 @@ struct SpriteCollection {
 class Sprites {
 public:
     static SlotMap<int, std::shared_ptr<const SpriteCollection::SpriteData>> sprites;
+    // One material per texture, made on first use and kept for the rest of the run.
+    static std::map<std::string, std::shared_ptr<Material>> textureMaterialMap;
 
     static void LoadSprites();
     static const SpriteCollection::SpriteData* GetSprite(int spriteId);
+    // The shared material of a texture, its draw queue set to 3000 + 100 x layer + order
+    // (the latest call decides for every quad that shows the texture).
+    static std::shared_ptr<Material> GetTextureMaterial(const std::string& texture, Common::RenderingLayer layer,
+                                                        int order);
 };

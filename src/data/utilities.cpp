@@ -7,9 +7,19 @@
 
 #include "camera/camera_manager.h"
 #include "host/camera.h"
+#include "host/scene_object.h"
+#include "presentation/render_quad_script.h"
+#include "scene/scene_manager.h"
 
 SceneObject* Utilities::CreateInstance(const Template& original, SceneObject* parent, bool isActive) {
     return ::CreateInstance(original, parent, isActive);
+}
+
+RenderQuadScript* Utilities::CreateRenderQuad() {
+    SceneManager* scene = SceneManager::instance;
+    if (!scene) return nullptr;
+    SceneObject* quad = CreateInstance(scene->RenderQuad, scene->ItemsContainer, true);
+    return quad ? quad->GetComponent<RenderQuadScript>() : nullptr;
 }
 
 float Utilities::ClockwiseAngleOf3Points(Vec2 A, Vec2 B, Vec2 C) {

@@ -12,10 +12,13 @@
 #include "host/templates.h"
 
 class SceneObject;
+class RenderQuadScript;
 
 class Utilities {
 public:
     static SceneObject* CreateInstance(const Template& original, SceneObject* parent, bool isActive);
+    // A new, active quad from the scene's render-quad template under the items container.
+    static RenderQuadScript* CreateRenderQuad();
     // The clockwise angle at B from the ray towards A to the ray towards C (y up).
     static float ClockwiseAngleOf3Points(Vec2 A, Vec2 B, Vec2 C);
     // The world point as seen by the main camera, in screen pixels (origin bottom-left).

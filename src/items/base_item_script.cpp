@@ -10,6 +10,10 @@
 #include "host/engine.h"
 #include "host/log.h"
 #include "host/scene_object.h"
+#include "presentation/base_item_renderer_script.h"
+#include "presentation/particles_script.h"
+#include "presentation/render_quad_script.h"
+#include "presentation/ui_script.h"
 #include "presentation/sound_manager.h"
 #include "scene/scene_manager.h"
 #include "windows/ui_manager.h"
@@ -21,6 +25,10 @@ void BaseItemScript::Awake() {
                             {110.0f, Common::Direction::BOTTOM_LEFT}, {153.0f, Common::Direction::LEFT},
                             {190.0f, Common::Direction::TOP_LEFT},    {220.0f, Common::Direction::TOP},
                             {290.0f, Common::Direction::TOP_RIGHT},   {357.0f, Common::Direction::RIGHT}};
+}
+
+void BaseItemScript::Update() {
+    if (Renderer) Renderer->Refresh();
 }
 
 void BaseItemScript::OnDestroy() {
@@ -134,7 +142,10 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
     Owner().name = itemData->name + " [INSTANCE]";
     SetSize(Vec3::One() * static_cast<float>(itemData->gridSize));
     healthPoints = itemData->configuration.healthPoints;
+    if (Renderer) Renderer->Init();
     if (Walker) Walker->SetData(this);
+    if (UI) UI->SetData(this);
+    if (Particles) Particles->SetData(this);
     connectedItems.clear();
     SetPosition({static_cast<float>(posX), 0, static_cast<float>(posZ)});
     UpdateConnectedItems();
@@ -145,11 +156,13 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
 void BaseItemScript::SetSelected(bool isTrue) {
     SoundManager* sound = SoundManager::instance;
     if (isTrue) {
+        if (UI) UI->ShowSelectionUI(true);
         UpdateConnectedItems();
         if (sound) sound->PlaySound(sound->TapOnItem, false);
         if (UIManager::instance) UIManager::instance->ShowItemOptions();
         return;
     }
+    if (UI) UI->ShowSelectionUI(false);
     if (!_IsInPlacablePosition()) {
         SetPosition(_oldPosition);
         OnItemDragStop(nullptr);
@@ -161,7 +174,10 @@ void BaseItemScript::SetSelected(bool isTrue) {
 void BaseItemScript::OnItemDragStart(CameraEvent evt) {
     _deltaDistance = GetPosition() - evt.point;
     if (GroundManager::instance) GroundManager::instance->UpdateBaseItemNodes(*this, GroundManager::Action::REMOVE);
-    if (_IsInPlacablePosition()) _oldPosition = GetPosition();
+    if (!_IsInPlacablePosition()) return;
+    if (Renderer) Renderer->ShowGroundPatch(false);
+    if (BaseItemSelectionUIScript* selection = SelectionUI()) selection->ShowGrid(true);
+    _oldPosition = GetPosition();
 }
 
 void BaseItemScript::OnItemDrag(CameraEvent evt) {
@@ -170,11 +186,15 @@ void BaseItemScript::OnItemDrag(CameraEvent evt) {
     if (cell == GetPosition()) return;
     SetPosition(cell);
     UpdateConnectedItems();
+    if (BaseItemSelectionUIScript* selection = SelectionUI())
+        selection->SetGridColor(_IsInPlacablePosition() ? kGreen : kRed);
     if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Tap1, false);
 }
 
 void BaseItemScript::OnItemDragStop(const CameraEvent*) {
     if (!_IsInPlacablePosition()) return;  // stays lifted where it was dropped
+    if (Renderer) Renderer->ShowGroundPatch(true);
+    if (BaseItemSelectionUIScript* selection = SelectionUI()) selection->ShowGrid(false);
     if (GroundManager::instance) GroundManager::instance->UpdateBaseItemNodes(*this, GroundManager::Action::ADD);
     if (DataBaseManager::instance) DataBaseManager::instance->UpdateItemData(*this);
     if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->TapOnItem, false);
@@ -188,4 +208,9 @@ void BaseItemScript::UpdateWall() {
     const BaseItemScript* right = ground->GetItemInPosition(GetPosition() + Vec3{1, 0, 0});
     const BaseItemScript* up = ground->GetItemInPosition(GetPosition() + Vec3{0, 0, 1});
     wallFrame = (right && right->HasName("Wall") ? 1 : 0) + (up && up->HasName("Wall") ? 2 : 0);
+    if (!Renderer || Renderer->GetRenderQuads().empty()) return;
+    if (RenderQuadScript* quad = Renderer->GetRenderQuads().front().Get())
+        if (quad->Animator) quad->Animator->SetFrame(wallFrame);
 }
+
+BaseItemSelectionUIScript* BaseItemScript::SelectionUI() const { return UI ? UI->selectionUIInstance.Get() : nullptr; }

@@ -24,12 +24,18 @@
 #include "host/object.h"
 #include "host/routine.h"
 
+class BaseItemRendererScript;
+class ParticlesScript;
+class UIScript;
 class WalkerScript;
 
 class BaseItemScript : public Component {
 public:
     // --- Companions (set in the template)
+    BaseItemRendererScript* Renderer = nullptr;
     WalkerScript* Walker = nullptr;
+    UIScript* UI = nullptr;
+    ParticlesScript* Particles = nullptr;
 
     int instanceId = 0;
     Common::State state = Common::State::IDLE;
@@ -45,6 +51,7 @@ public:
     int wallFrame = 0;
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     // --- Geometry and identity
@@ -92,6 +99,7 @@ public:
     Vec3 OldPosition() const { return _oldPosition; }
 
 private:
+    class BaseItemSelectionUIScript* SelectionUI() const;
     Routine Hammer();
     Routine Wander();
     // A cell to wander to: inside the parent's footprint, or anywhere free without one.

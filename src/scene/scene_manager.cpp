@@ -15,6 +15,7 @@
 #include "host/scene_object.h"
 #include "items/base_item_script.h"
 #include "presentation/sound_manager.h"
+#include "presentation/ui_script.h"
 #include "windows/ui_manager.h"
 
 SceneManager* SceneManager::instance = nullptr;
@@ -112,8 +113,10 @@ BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int 
     item->ownedItem = ownedItem;
     item->SetItemData(itemId, posX, posZ);
     item->SetState(Common::State::IDLE);
-    if (!immediate && !item->IsCharacter() && item->itemData->configuration.buildTime > 0)
-        builder->BuilderAction(item);
+    if (!immediate) {
+        if (item->UI) item->UI->ShowProgressUI(true);
+        if (!item->IsCharacter() && item->itemData->configuration.buildTime > 0) builder->BuilderAction(item);
+    }
     if (!item->IsCharacter() && GroundManager::instance)
         GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::ADD);
     if (item->HasName("Wall")) UpdateWalls();
@@ -291,6 +294,12 @@ BaseItemScript* SceneManager::GetNearestArmyCamp(Vec3 from) const {
         }
     }
     return nearest;
+}
+
+SceneObject* SceneManager::ShowParticle(const Template& effect, Vec3 position) {
+    SceneObject* copy = Utilities::CreateInstance(effect, ParticlesContainer, true);
+    if (copy) copy->SetWorldPosition(position);
+    return copy;
 }
 
 void SceneManager::UpdateWalls() {

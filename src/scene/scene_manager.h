@@ -10,6 +10,7 @@
 // freed most recently, and every "first item that..." search follows that order.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "camera/camera_event.h"
@@ -18,6 +19,7 @@
 #include "host/json.h"
 #include "host/math.h"
 #include "host/object.h"
+#include "host/render.h"
 #include "host/routine.h"
 #include "host/slot_map.h"
 #include "host/templates.h"
@@ -35,6 +37,7 @@ public:
     SceneObject* ItemsContainer = nullptr;
     SceneObject* Design = nullptr;
     Template RenderQuad;
+    std::shared_ptr<Material> RenderQuadMaterial;  // what every sprite material is copied from
     SceneObject* ParticlesContainer = nullptr;
     SceneObject* Grid = nullptr;
     SceneObject* massage = nullptr;  // shown while elixir is low
@@ -85,6 +88,8 @@ public:
     std::vector<BaseItemScript*> GetArmyCamps() const;
     BaseItemScript* GetNearestArmyCamp(Vec3 from) const;
     void UpdateWalls();
+    // Plays an effect: a copy of the template under the particles container, at `position`.
+    SceneObject* ShowParticle(const Template& effect, Vec3 position);
     void EnterNormalMode();
     void EnterAttackMode();
     void OnEnemyItemDestroy(BaseItemScript* item);

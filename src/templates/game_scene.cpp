@@ -5,23 +5,22 @@
 #include "data/data_base_manager.h"
 #include "data/main.h"
 #include "ground/ground_manager.h"
-#include "ground/walker_script.h"
 #include "host/assets.h"
 #include "host/camera.h"
+#include "host/render.h"
 #include "host/scene_object.h"
 #include "host/templates.h"
 #include "items/base_item_script.h"
 #include "presentation/sound_manager.h"
 #include "scene/scene_manager.h"
+#include "templates/item_templates.h"
 #include "windows/ui_manager.h"
 #include "windows/window_script.h"
 
 namespace {
-// The camera looks down on the ground at the game's fixed isometric angle.
-constexpr float kCameraPitch = 30.0f;
-constexpr float kCameraYaw = 45.0f;
 constexpr float kCameraOrthographicSize = 12.0f;
 const Vec3 kCameraPosition{-14.74f, 30.0f, -14.74f};  // looking at the middle of the ground
+constexpr int kGroundQueue = 1000;                     // under everything
 
 // Creates an object whose components are wired by `build` before any of them wakes,
 // as a scene file would.
@@ -32,10 +31,7 @@ SceneObject* Build(const char* name, SceneObject* parent, Builder build) {
 }  // namespace
 
 void RegisterTemplates() {
-    Templates::Register("BaseItem", [](SceneObject& root) {
-        auto* item = root.AddComponent<BaseItemScript>();
-        item->Walker = root.AddComponent<WalkerScript>();
-    });
+    RegisterItemTemplates();
     Templates::Register("SceneEnteringWindow",
                         [](SceneObject& root) { root.AddComponent<SceneEnteringWindowScript>(); });
     Templates::Register("BuildersBusyWindow", [](SceneObject& root) { root.AddComponent<BuildersBusyWindowScript>(); });
@@ -50,7 +46,7 @@ void BuildGameScene() {
     Build("CameraManager", nullptr, [](SceneObject& o) {
         SceneObject* cameraObject = SceneObject::Create("Main Camera", &o);
         cameraObject->SetLocalPosition(kCameraPosition);
-        cameraObject->SetLocalRotation(Quat::Euler(kCameraPitch, kCameraYaw, 0));
+        cameraObject->SetLocalRotation(CameraRotation());
         auto* camera = cameraObject->AddComponent<Camera>();
         camera->orthographicSize = kCameraOrthographicSize;
         o.AddComponent<CameraManager>()->MainCamera = camera;
@@ -74,8 +70,18 @@ void BuildGameScene() {
         sound->Bow = Assets::LoadClip("Sounds/Bow");
     });
     Build("SceneManager", nullptr, [](SceneObject& o) {
+        // The ground: one picture lying flat under the whole field.
+        SceneObject* ground = SceneObject::Create("Ground", &o);
+        ground->SetLocalPosition({22, 0, 22});
+        ground->SetLocalRotation(Quat::Euler(90, 0, 0));
+        ground->SetLocalScale({44, 44, 1});
+        ground->AddComponent<QuadRenderer>()->material =
+            std::make_shared<Material>(Material{LoadTexture("Sprites/Ground"), kGroundQueue});
+
         auto* scene = o.AddComponent<SceneManager>();
         scene->BaseItem = Templates::Get("BaseItem");
+        scene->RenderQuad = Templates::Get("RenderQuad");
+        scene->RenderQuadMaterial = std::make_shared<Material>();
         scene->ItemsContainer = SceneObject::Create("Items", &o);
         scene->ParticlesContainer = SceneObject::Create("Particles", &o);
         scene->Grid = SceneObject::Create("Grid", &o);

@@ -1,0 +1,117 @@
+// Drawing: textures, shared materials, and the components that put pictures in the world:
+// textured quads, sized sprites (optionally nine-sliced) and text labels.
+//
+//   auto quad = obj->AddComponent<QuadRenderer>();
+//   quad->material = sharedMaterial;           // one Material per texture, shared by many quads
+//   quad->uv = SheetCell(4, 2, frame);         // which part of the texture it shows
+//
+// What is drawn: every enabled renderer on an object active in the hierarchy, in ascending
+// render queue; within one queue, farther from the camera first (then in creation order).
+// Nothing tests depth: later pictures simply cover earlier ones. Consecutive pictures that
+// share a texture are drawn in one call. The window backend uploads each texture once.
+// The game never includes a GL header; this file is the whole drawing interface it sees.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/component.h"
+#include "host/math.h"
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(const Color&, const Color&) = default;
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+};
+
+// A picture in memory: RGBA, 8 bits per channel, straight alpha, top row first.
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    uint64_t id = 0;  // unique per texture; the backend keys its GPU copy on it
+};
+
+// Decoded once per name and shared; null (with one error line) when missing or unreadable.
+std::shared_ptr<const Texture> LoadTexture(const std::string& name);
+// A texture made in code (for example a font atlas); given a fresh id.
+std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels);
+
+struct Material {
+    std::shared_ptr<const Texture> mainTexture;
+    int renderQueue = 3000;
+    Color color = Color::White();
+};
+
+// Texture coordinates of a quad's corners in the order bottom-left, top-right, bottom-right,
+// top-left; (0, 0) is the bottom-left of the texture.
+using QuadUv = std::array<Vec2, 4>;
+inline constexpr QuadUv kFullQuadUv{{{0, 0}, {1, 1}, {1, 0}, {0, 1}}};
+
+// A quad one unit wide and high, centred on its object, in the object's local x-y plane.
+class QuadRenderer : public Component {
+public:
+    std::shared_ptr<Material> material;
+    QuadUv uv = kFullQuadUv;
+    Color color = Color::White();  // multiplied with the material's colour
+};
+
+// A picture of a given size in local units, centred on its object, in its local x-y plane.
+// Sliced: the borders (in texture pixels, drawn at `pixelsPerUnit`) keep their size and only
+// the middle stretches.
+class SpriteRenderer : public Component {
+public:
+    std::shared_ptr<const Texture> sprite;
+    Color color = Color::White();
+    Vec2 size{1, 1};
+    bool sliced = false;
+    float border = 0;             // texture pixels on each side, for sliced drawing
+    float pixelsPerUnit = 100;    // texture pixels per local unit, for sliced borders
+    Vec2 pivot{0.5f, 0.5f};       // which point of the picture sits on the object (0..1)
+    int renderQueue = 4000;
+};
+
+// A line (or lines) of text in the object's local x-y plane. Colour tags change the colour
+// of a run: "Level <color=#ffcc00>3</color>".
+class TextMesh : public Component {
+public:
+    enum class Anchor { LEFT, CENTER, RIGHT };
+    std::string text;
+    Color color = Color::White();
+    float characterSize = 0.1f;  // local units per font pixel
+    int fontSize = 32;           // pixels of the glyphs in the atlas
+    bool bold = false;
+    Anchor anchor = Anchor::CENTER;
+    int renderQueue = 4100;
+};
+
+// One frame's pictures, sorted and batched, ready for a backend.
+struct DrawVertex {
+    float x, y, z;  // world position
+    float u, v;
+    uint8_t r, g, b, a;
+};
+struct DrawBatch {
+    std::shared_ptr<const Texture> texture;
+    uint32_t firstVertex = 0;  // six vertices (two triangles) per quad
+    uint32_t vertexCount = 0;
+};
+struct DrawList {
+    std::vector<DrawVertex> vertices;
+    std::vector<DrawBatch> batches;
+    Mat4 viewProjection;
+    Color clearColor{0.28f, 0.45f, 0.22f, 1};
+    void Clear() {
+        vertices.clear();
+        batches.clear();
+    }
+};
+
+class Camera;
+
+// Collects every visible renderer seen by `camera` into `out` (reusing its memory).
+void BuildDrawList(const Camera& camera, DrawList& out);
