@@ -1,14 +1,26 @@
-// Textures: decoding pictures by name, and textures made in code.
+// Textures (decoding pictures by name, textures made in code) and the frame's draw list:
+// every visible renderer, sorted, turned into world-space quads and batched by texture.
 #include "host/render.h"
 
+#include <algorithm>
 #include <map>
 
 #include "host/assets.h"
+#include "host/camera.h"
+#include "host/engine.h"
+#include "host/font.h"
 #include "host/log.h"
+#include "host/scene_object.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "host/storage.h"
+
+// --- Textures -----------------------------------------------------------------
 
 namespace {
 uint64_t NextTextureId() {
@@ -46,4 +58,188 @@ std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, st
     texture->pixels = std::move(pixels);
     texture->id = NextTextureId();
     return texture;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels, std::string* error) {
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        if (error) *error = "no picture to write";
+        return false;
+    }
+    std::string bytes;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, width, height, 4, pixels.data(), width * 4)) {
+        if (error) *error = "cannot encode the picture";
+        return false;
+    }
+    return Storage::WriteAllText(path, bytes, error);
+}
+
+// --- The draw list --------------------------------------------------------------
+
+namespace {
+enum class Kind : uint8_t { QUAD, SPRITE, TEXT };
+
+struct Entry {
+    Mat4 world;
+    const Component* renderer;
+    Kind kind;
+};
+
+// What orders drawing; `index` (scene order) breaks ties, so the sort needs no stable buffer.
+struct SortKey {
+    int queue;
+    float depth;
+    uint32_t index;
+    friend bool operator<(const SortKey& a, const SortKey& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
+        return a.index < b.index;
+    }
+};
+
+// Kept between frames so that a warmed-up frame allocates nothing.
+struct Scratch {
+    std::vector<Entry> entries;
+    std::vector<SortKey> keys;
+    std::vector<GlyphQuad> glyphs;
+};
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+uint8_t ToByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Rgba ToRgba(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+class Collector {
+public:
+    Collector(Scratch& scratch, Vec3 eye, Vec3 forward) : _s(scratch), _eye(eye), _forward(forward) {}
+
+    void Visit(const SceneObject& o, const Mat4& parentWorld) {
+        if (!o.ActiveSelf()) return;
+        const Mat4 world = parentWorld * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+        const Vec3 position{world.m[3][0], world.m[3][1], world.m[3][2]};
+        const float depth = Vec3::Dot(position - _eye, _forward);
+        for (size_t i = 0; i < o.ComponentCount(); ++i) {
+            const Component* c = o.ComponentAt(i);
+            if (!c->enabled) continue;
+            if (auto* quad = dynamic_cast<const QuadRenderer*>(c)) {
+                if (quad->material && quad->material->mainTexture) Add(world, c, Kind::QUAD, quad->material->renderQueue, depth);
+            } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
+                if (sprite->sprite) Add(world, c, Kind::SPRITE, sprite->renderQueue, depth);
+            } else if (auto* text = dynamic_cast<const TextMesh*>(c)) {
+                if (!text->text.empty()) Add(world, c, Kind::TEXT, text->renderQueue, depth);
+            }
+        }
+        for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world);
+    }
+
+private:
+    void Add(const Mat4& world, const Component* c, Kind kind, int queue, float depth) {
+        _s.keys.push_back({queue, depth, static_cast<uint32_t>(_s.entries.size())});
+        _s.entries.push_back({world, c, kind});
+    }
+
+    Scratch& _s;
+    Vec3 _eye, _forward;
+};
+
+class Emitter {
+public:
+    Emitter(DrawList& out, Scratch& scratch) : _out(out), _s(scratch) {}
+
+    void Draw(const Entry& e) {
+        switch (e.kind) {
+        case Kind::QUAD: Quad(e.world, static_cast<const QuadRenderer&>(*e.renderer)); break;
+        case Kind::SPRITE: Sprite(e.world, static_cast<const SpriteRenderer&>(*e.renderer)); break;
+        case Kind::TEXT: Text(e.world, static_cast<const TextMesh&>(*e.renderer)); break;
+        }
+    }
+
+private:
+    void Quad(const Mat4& m, const QuadRenderer& q) {
+        Use(q.material->mainTexture);
+        const Rgba c = ToRgba(Multiply(q.material->color, q.color));
+        // Corners in QuadUv's order: bottom-left, top-right, bottom-right, top-left.
+        const Vec3 corners[4] = {m.MultiplyPoint({-0.5f, -0.5f, 0}), m.MultiplyPoint({0.5f, 0.5f, 0}),
+                                 m.MultiplyPoint({0.5f, -0.5f, 0}), m.MultiplyPoint({-0.5f, 0.5f, 0})};
+        for (int k : {0, 3, 1, 0, 1, 2}) Vertex(corners[k], q.uv[static_cast<size_t>(k)], c);
+        _out.batches.back().vertexCount += 6;
+    }
+
+    void Sprite(const Mat4& m, const SpriteRenderer& s) {
+        Use(s.sprite);
+        const Rgba c = ToRgba(s.color);
+        const float x0 = -s.pivot.x * s.size.x, x1 = x0 + s.size.x;
+        const float y0 = -s.pivot.y * s.size.y, y1 = y0 + s.size.y;
+        if (!s.sliced || s.border <= 0 || s.pixelsPerUnit <= 0) {
+            Rect(m, {x0, y0}, {x1, y1}, {0, 0}, {1, 1}, c);
+            return;
+        }
+        // The borders keep their size; if the sprite is smaller than two borders they shrink
+        // together, texture and all, so the corners never overlap.
+        const float b = s.border / s.pixelsPerUnit;
+        const float bx = std::min(b, std::fabs(s.size.x) * 0.5f), by = std::min(b, std::fabs(s.size.y) * 0.5f);
+        const float ub = std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->width)) * (bx / b));
+        const float vb = std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->height)) * (by / b));
+        const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, ys[4] = {y0, y0 + by, y1 - by, y1};
+        const float us[4] = {0, ub, 1 - ub, 1}, vs[4] = {0, vb, 1 - vb, 1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) Rect(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+    }
+
+    void Text(const Mat4& m, const TextMesh& t) {
+        const Font* font = Font::Get(t.fontSize, t.bold);
+        if (!font) return;
+        LayoutText(*font, t.text, t.color, t.anchor, _s.glyphs);
+        if (_s.glyphs.empty()) return;
+        Use(font->Atlas());
+        const float k = t.characterSize;
+        for (const GlyphQuad& g : _s.glyphs) Rect(m, g.min * k, g.max * k, g.uvMin, g.uvMax, ToRgba(g.color));
+    }
+
+    // Starts a new batch unless the last one already draws with `texture`.
+    void Use(const std::shared_ptr<const Texture>& texture) {
+        if (!_out.batches.empty() && _out.batches.back().texture->id == texture->id) return;
+        _out.batches.push_back({texture, static_cast<uint32_t>(_out.vertices.size()), 0});
+    }
+
+    void Rect(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Rgba c) {
+        const Vec3 bl = m.MultiplyPoint({lo.x, lo.y, 0}), tr = m.MultiplyPoint({hi.x, hi.y, 0});
+        const Vec3 br = m.MultiplyPoint({hi.x, lo.y, 0}), tl = m.MultiplyPoint({lo.x, hi.y, 0});
+        Vertex(bl, uvLo, c);
+        Vertex(tl, {uvLo.x, uvHi.y}, c);
+        Vertex(tr, uvHi, c);
+        Vertex(bl, uvLo, c);
+        Vertex(tr, uvHi, c);
+        Vertex(br, {uvHi.x, uvLo.y}, c);
+        _out.batches.back().vertexCount += 6;
+    }
+
+    void Vertex(Vec3 p, Vec2 uv, Rgba c) { _out.vertices.push_back({p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a}); }
+
+    DrawList& _out;
+    Scratch& _s;
+};
+}  // namespace
+
+void BuildDrawList(const Camera& camera, DrawList& out) {
+    static Scratch scratch;
+    out.Clear();
+    scratch.entries.clear();
+    scratch.keys.clear();
+    out.viewProjection = camera.Projection() * camera.WorldToCamera();
+    if (!Engine::HasCurrent()) return;
+
+    const SceneObject& eye = camera.Owner();
+    Collector collector(scratch, eye.WorldPosition(), eye.WorldRotation() * Vec3{0, 0, 1});
+    const Engine& engine = Engine::Current();
+    for (size_t i = 0; i < engine.RootCount(); ++i) collector.Visit(*engine.Root(i), Mat4::Identity());
+
+    std::sort(scratch.keys.begin(), scratch.keys.end());
+    Emitter emitter(out, scratch);
+    for (const SortKey& key : scratch.keys) emitter.Draw(scratch.entries[key.index]);
 }

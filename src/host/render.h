@@ -40,6 +40,9 @@ struct Texture {
 std::shared_ptr<const Texture> LoadTexture(const std::string& name);
 // A texture made in code (for example a font atlas); given a fresh id.
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels);
+// Writes RGBA pixels (top row first) as a PNG file, replacing it atomically.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
+              std::string* error = nullptr);
 
 struct Material {
     std::shared_ptr<const Texture> mainTexture;
@@ -76,7 +79,9 @@ public:
 };
 
 // A line (or lines) of text in the object's local x-y plane. Colour tags change the colour
-// of a run: "Level <color=#ffcc00>3</color>".
+// of a run: "Level <color=#ffcc00>3</color>" (also #rrggbbaa; they nest; any other tag shows
+// as text). "\n" starts a new line. The block is centred vertically on the object and placed
+// horizontally by `anchor`.
 class TextMesh : public Component {
 public:
     enum class Anchor { LEFT, CENTER, RIGHT };
@@ -92,7 +97,7 @@ public:
 // One frame's pictures, sorted and batched, ready for a backend.
 struct DrawVertex {
     float x, y, z;  // world position
-    float u, v;
+    float u, v;     // as in QuadUv: (0, 0) is the bottom-left of the texture
     uint8_t r, g, b, a;
 };
 struct DrawBatch {
@@ -113,5 +118,6 @@ struct DrawList {
 
 class Camera;
 
-// Collects every visible renderer seen by `camera` into `out` (reusing its memory).
+// Collects every visible renderer of the current engine seen by `camera` into `out`
+// (reusing its memory: once warmed up, building a frame allocates nothing).
 void BuildDrawList(const Camera& camera, DrawList& out);
