@@ -6,6 +6,8 @@
 //
 // A finder serves one search: it builds a fresh node for every cell, searches recursively
 // and allocates a new neighbour list at every step.
+//
+// sample_grounds, at the end, holds the grounds and walk orders that both compare on.
 #pragma once
 
 #include <algorithm>

@@ -6,11 +6,15 @@
 //   PathSpeedup/<ground>   both in turn, same run: per-query times and their ratio literal/fast
 //   PathFastWorst/<ground> the slowest single walk order for the game's finder (worst_us:
 //                          each order's best time over all rounds, the largest of those)
+//
+// Grounds: 0 open, 1 light noise, 2 heavy noise, 3 walled base with gates, 4 maze, 5 keep
+// without a gate (half the walks lead nowhere), 6 all of them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "literal_path_finder.h"
@@ -25,23 +29,24 @@ struct Ground {
     std::vector<SearchParameters> queries;
 };
 
-std::vector<Ground>& Grounds() {
-    static std::vector<Ground> grounds = [] {
-        std::vector<Ground> g(6);
-        g[0].name = "open";
-        g[0].map = sample_grounds::Open();
-        g[1].name = "noise10";
-        g[1].map = sample_grounds::Noise(0.1f, 11);
-        g[2].name = "noise35";
-        g[2].map = sample_grounds::Noise(0.35f, 12);
-        g[3].name = "rings";
-        g[3].map = sample_grounds::Rings(13);
-        g[4].name = "maze";
-        g[4].map = sample_grounds::Maze(14);
-        g[5].name = "keep";
-        g[5].map = sample_grounds::Keep();
-        for (std::size_t i = 0; i < g.size(); ++i)
+// The grounds, then "all": every walk order of the others together. The walk orders point at
+// their ground's map, which stays put since the list is built once and never grows.
+const std::vector<Ground>& Grounds() {
+    static const std::vector<Ground> grounds = [] {
+        std::vector<Ground> g;
+        g.reserve(7);
+        g.push_back({"open", sample_grounds::Open(), {}});
+        g.push_back({"noise10", sample_grounds::Noise(0.1f, 11), {}});
+        g.push_back({"noise35", sample_grounds::Noise(0.35f, 12), {}});
+        g.push_back({"rings", sample_grounds::Rings(13), {}});
+        g.push_back({"maze", sample_grounds::Maze(14), {}});
+        g.push_back({"keep", sample_grounds::Keep(), {}});
+        Ground all{"all", {}, {}};
+        for (std::size_t i = 0; i < g.size(); ++i) {
             g[i].queries = sample_grounds::Queries(g[i].map, kQueriesPerGround, 200 + i);
+            all.queries.insert(all.queries.end(), g[i].queries.begin(), g[i].queries.end());
+        }
+        g.push_back(std::move(all));
         return g;
     }();
     return grounds;

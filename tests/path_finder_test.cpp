@@ -69,8 +69,8 @@ TEST(PathFinderKnownWays, WalksTheWayTroopsAlwaysHave) {
         {"end cell blocked", BlockedAt(30, 30), {10, 10}, {30, 30}, {}},
         {"end cell walled in", [] {
              WalkMap m = sample_grounds::Open();
-             for (int x = 29; x <= 31; ++x)
-                 for (int z = 29; z <= 31; ++z) if (x != 30 || z != 30) m[x][z] = false;
+             for (int x = 29; x <= 31; ++x) m[x][29] = m[x][31] = false;
+             m[29][30] = m[31][30] = false;
              return m;
          }(), {10, 10}, {30, 30}, {}},
     };
@@ -108,8 +108,8 @@ TEST(PathFinderSort, OrdersTiesLikeThePlainSearch) {
     EXPECT_EQ(plain({2, 2}), (std::vector<int>{1, 0}));
     EXPECT_EQ(plain({5, 5, 3}), (std::vector<int>{2, 1, 0}));
 
-    // Every list of up to six values drawn from four, and of seven or eight drawn from three,
-    // so every pattern of ties comes up.
+    // Every list of up to six values drawn from four, and of seven or eight drawn from three:
+    // every pattern of ties in lists of up to four, and a great many in longer ones.
     for (int length = 0; length <= 8; ++length) {
         const int values = length <= 6 ? 4 : 3;
         int patterns = 1;
@@ -194,6 +194,7 @@ TEST_F(PathFinderTool, AnswersEveryGoodLineAndNamesTheBadOnes) {
     map += "]";
     const std::string input = "{\"map\": " + map + ", \"start\": [10, 10], \"end\": [20, 10]}\n" +
                               "{\"map\": " + map + ", \"start\": [10, 10], \"end\": [44, 0]}\n" +
+                              "{\"map\": " + map + ", \"start\": [10, 10], \"end\": [-0.5, 10]}\n" +
                               "\n" +
                               "{\"map\": [\"...\"], \"start\": [0, 0], \"end\": [0, 3]}\n" +
                               "{\"map\": " + map + ", \"start\": [0.5, 0], \"end\": [0, 3.2]}\n";
@@ -204,9 +205,10 @@ TEST_F(PathFinderTool, AnswersEveryGoodLineAndNamesTheBadOnes) {
                        "{\"path\":[[11,10],[12,10],[13,10],[14,9],[14,8],[14,7],[14,6],[14,5],[15,4],[16,5],[17,6],"
                        "[18,7],[19,8],[20,9],[20,10]]}",
                        "{\"rejected\":true}",
+                       "{\"rejected\":true}",
                        "{\"path\":[[0,1],[0,2],[0,3]]}",
                    }));
-    EXPECT_NE(err.find("line 4:"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 5:"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 

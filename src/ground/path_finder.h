@@ -14,8 +14,8 @@
 // not look for the shortest way. Troops walk the way this exact order of trial finds, so
 // every detail of it is kept on purpose: the order of the eight neighbours, 32-bit float
 // arithmetic for G, H and F, and the tie behaviour of the sort that orders the neighbours.
-// (The old rule for handing an open cell to a new parent never applies in this search;
-// path_finder.cpp says why.)
+// (The rule for handing an open cell to a new parent, which the plain search in
+// bench/literal_path_finder.h still carries, never applies; path_finder.cpp says why.)
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@
 #include "ground/walk_map.h"
 #include "host/math.h"
 
+// Where a cell stands in a search: not reached yet, reached and waiting to be tried, or tried.
 enum class NodeState : std::uint8_t { Untested, Open, Closed };
 
 // One search: from the start point to the end point on a walkability map. Points are
