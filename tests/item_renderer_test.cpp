@@ -161,9 +161,10 @@ TEST_F(ItemRendererTest, TheStackFollowsStateAndFacingAndCharactersFacingLeftAre
 TEST_F(ItemRendererTest, TheGroundPatchHidesWhileDraggingAndMissingPicturesAreSkipped) {
     auto patch = SpriteWith({{Dir::BOTTOM, "TestArt/Square"}});
     auto missing = SpriteWith({{Dir::BOTTOM, "TestArt/NoSuchPicture"}});
-    BaseItemScript* hut = ItemWith({patch, missing, patch}, {}, false, 1);
-    ASSERT_EQ(Quads(hut).size(), 2u) << "the missing layer is left out";
-    EXPECT_EQ(log.Count("Texture not found: TestArt/NoSuchPicture"), 1u);
+    auto noCells = SpriteWith({{Dir::BOTTOM, "TestArt/Wide"}});
+    noCells.bottomTexture.numberOfColumns = 0;
+    BaseItemScript* hut = ItemWith({patch, missing, noCells, patch}, {}, false, 1);
+    ASSERT_EQ(Quads(hut).size(), 2u) << "the layers that cannot be drawn are left out";
     hut->OnItemDragStart({{10.5f, 0, 10.5f}, hut});
     EXPECT_FALSE(Quads(hut)[0]->Owner().ActiveSelf());
     hut->OnItemDrag({{14.5f, 0, 10.5f}, hut});
@@ -173,6 +174,10 @@ TEST_F(ItemRendererTest, TheGroundPatchHidesWhileDraggingAndMissingPicturesAreSk
     BaseItemScript* bare = ItemWith({}, {}, false, 1);
     EXPECT_TRUE(Quads(bare).empty());
     bare->Renderer->ShowGroundPatch(false);  // nothing to hide
+
+    ItemWith({missing, noCells}, {}, false, 1);  // each cause is said once
+    EXPECT_EQ(log.Count("Texture not found: TestArt/NoSuchPicture"), 1u);
+    EXPECT_EQ(log.Count("The sheet TestArt/Wide has no cells (0 x 1); that layer is left out"), 1u);
 }
 
 TEST_F(ItemRendererTest, SheetsShowTheirCellsRowByRowAtTheirFrameRate) {

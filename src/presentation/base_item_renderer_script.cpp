@@ -63,8 +63,15 @@ void BaseItemRendererScript::UpdateRenderQuads() {
 void BaseItemRendererScript::AddRenderQuad(const SpriteCollection::TextureData* textureData, int layer) {
     if (!textureData || textureData->texture.empty() || !textureData->parent || !RenderQuadsContainer) return;
     std::shared_ptr<const Texture> texture = LoadTexture(textureData->texture);
-    if (!texture || texture->width <= 0 || textureData->numberOfRows <= 0 || textureData->numberOfColumns <= 0)
-        return;  // drawn without this layer; LoadTexture has said why
+    if (!texture || texture->width <= 0) return;  // drawn without this layer; LoadTexture has said why
+    if (textureData->numberOfRows <= 0 || textureData->numberOfColumns <= 0) {
+        static std::set<std::string> reported;
+        if (reported.insert(textureData->texture).second)
+            Log::Error("The sheet " + textureData->texture + " has no cells (" +
+                       std::to_string(textureData->numberOfColumns) + " x " +
+                       std::to_string(textureData->numberOfRows) + "); that layer is left out");
+        return;
+    }
     RenderQuadScript* quad = Utilities::CreateRenderQuad();
     if (!quad) return;
     SceneObject& o = quad->Owner();
