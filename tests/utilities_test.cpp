@@ -48,7 +48,7 @@ TEST_F(ScreenTest, ScreenPositionsFollowTheMainCameraAndItemsFaceWhatTheyLookAt)
     Vec2 s = Utilities::GetScreenPosition(p);
     EXPECT_FLOAT_EQ(s.x, expected.x);
     EXPECT_FLOAT_EQ(s.y, expected.y);
-    EXPECT_NEAR(s.x, camera->PixelWidth() / 2.0f, 1.0f) << "the camera looks at the middle of the ground";
+    EXPECT_NEAR(s.x, camera->PixelWidth() / 2.0f, 1.0f) << "the camera looks along the ground's diagonal";
 
     // The camera looks along +x+z: that way is straight up the screen, +x up and to the
     // right, +z up and to the left, and world -z (the facing table's zero) down and to the right.

@@ -18,8 +18,8 @@
 #include "windows/window_script.h"
 
 namespace {
-constexpr float kCameraOrthographicSize = 12.0f;
-const Vec3 kCameraPosition{-14.74f, 30.0f, -14.74f};  // looking at the middle of the ground
+constexpr float kCameraOrthographicSize = 10.0f;
+const Vec3 kCameraPosition{-11.74f, 30.0f, -11.74f};  // looking at the base, at (25, 0, 25)
 constexpr int kGroundQueue = 1000;                     // under everything
 
 // Creates an object whose components are wired by `build` before any of them wakes,
