@@ -1,76 +1,215 @@
-// The frame loop: engine, backend, audio and the outputs asked for on the command line.
+// The frame loop: engine, backend, drawing, audio and the outputs asked for on the command line.
 #include "host/app.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/audio.h"
 #include "host/backend.h"
+#include "host/camera.h"
 #include "host/engine.h"
 #include "host/log.h"
+#include "host/render.h"
 #include "host/storage.h"
 
 namespace {
-void PrintFrameTimes(std::vector<double>& ms) {
-    if (ms.empty()) return;
+using SteadyClock = std::chrono::steady_clock;
+
+double MillisecondsBetween(SteadyClock::time_point a, SteadyClock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// --- Benchmark figures ------------------------------------------------------------
+
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+
+struct FrameTimes {
+    std::vector<double> total, logic, sound, drawList, gpu;
+    void Reserve(size_t n) {
+        for (auto* v : {&total, &logic, &sound, &drawList, &gpu}) v->reserve(n);
+    }
+};
+
+struct Spread {
+    double median = 0, p99 = 0, worst = 0;
+};
+
+Spread SpreadOf(std::vector<double> ms) {
+    if (ms.empty()) return {};
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
-    std::printf("frames %zu  median %.3f ms  p99 %.3f ms  worst %.3f ms\n", ms.size(), at(0.5), at(0.99), ms.back());
+    auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))];
+    };
+    return {at(0.5), at(0.99), ms.back()};
+}
+
+// Resident and peak resident memory in MB, from the kernel's view of this process.
+std::pair<double, double> ResidentMegabytes() {
+    double rss = 0, peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) rss = kb / 1024.0;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = kb / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return {rss, peak};
+}
+
+void PrintFrameTimes(const FrameTimes& t, double startupMs, const DrawList& list, const char* backend) {
+    if (t.total.empty()) return;
+    const Spread all = SpreadOf(t.total);
+    const auto over =
+        std::count_if(t.total.begin(), t.total.end(), [](double ms) { return ms > kFrameBudgetMs; });
+    std::printf("frames %zu  median %.3f ms  p99 %.3f ms  worst %.3f ms  over %.1f ms: %ld\n", t.total.size(),
+                all.median, all.p99, all.worst, kFrameBudgetMs, static_cast<long>(over));
+    const std::pair<const char*, const std::vector<double>*> parts[] = {{"game logic", &t.logic},
+                                                                        {"sound mix", &t.sound},
+                                                                        {"draw list", &t.drawList},
+                                                                        {"gpu+present", &t.gpu}};
+    for (const auto& [name, ms] : parts) {
+        const Spread s = SpreadOf(*ms);
+        std::printf("  %-12s median %.3f ms  p99 %.3f ms  worst %.3f ms\n", name, s.median, s.p99, s.worst);
+    }
+    const auto [rss, peak] = ResidentMegabytes();
+    std::printf("  backend %s  last frame: %zu quads in %zu batches\n", backend, list.vertices.size() / 6,
+                list.batches.size());
+    std::printf("  start-up to first frame %.1f ms  resident %.1f MB (peak %.1f MB)\n", startupMs, rss, peak);
+}
+
+// --- Drawing ----------------------------------------------------------------------
+
+Camera* FindCamera(SceneObject* o) {
+    if (!o->ActiveSelf()) return nullptr;
+    for (size_t i = 0; i < o->ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<Camera*>(o->ComponentAt(i)); c && c->enabled) return c;
+    for (size_t i = 0; i < o->ChildCount(); ++i)
+        if (Camera* c = FindCamera(o->Child(i))) return c;
+    return nullptr;
+}
+
+// Camera::main when it can see, else the first enabled camera in the scene.
+Camera* MainCamera(const Engine& engine) {
+    if (Camera::main && Camera::main->IsActiveAndEnabled()) return Camera::main;
+    for (size_t i = 0; i < engine.RootCount(); ++i)
+        if (Camera* c = FindCamera(engine.Root(i))) return c;
+    return nullptr;
+}
+
+// The window shows the main camera's view at the drawable's size.
+void FitCamera(const Engine& engine, const Backend& backend) {
+    if (!backend.HasWindow()) return;  // headless keeps the camera as the scene made it
+    if (Camera* camera = MainCamera(engine)) camera->SetViewport(backend.Width(), backend.Height());
+}
+
+void BuildFrame(const Engine& engine, const Backend& backend, DrawList& list) {
+    FitCamera(engine, backend);
+    if (const Camera* camera = MainCamera(engine))
+        BuildDrawList(*camera, list);
+    else
+        list.Clear();
 }
 }  // namespace
 
 int RunApp(const AppOptions& options, const GameHooks& hooks) {
-    if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
+    const auto launched = SteadyClock::now();
+    const bool window = !options.headless;
+    const bool bench = options.benchFrames > 0;
+    if (!window && !options.screenshot.empty()) {
+        std::fprintf(stderr,
+                     "stockade: --screenshot needs a window (a run with --headless draws no pictures)\n");
+        return 2;
+    }
 
-    Engine engine;
-    uint64_t seed = options.seed ? *options.seed
-                                 : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    engine.random.Seed(seed);
-    Log::Info("Random seed " + std::to_string(seed));
-    if (!options.audioOut.empty()) engine.audio.StartCapture();
-
-    std::unique_ptr<Backend> backend = CreateHeadlessBackend(1.0 / 60);
+    // The window comes first: without one there is nothing to start, and one line says why.
+    std::unique_ptr<Backend> backend = window ? CreateSdlBackend() : CreateHeadlessBackend(1.0 / 60);
     BackendConfig config;
     config.width = options.width;
     config.height = options.height;
+    config.vsync = !bench;
     std::string error;
     if (!backend->Init(config, &error)) {
-        std::fprintf(stderr, "stockade: %s\n", error.c_str());
-        return 1;
+        std::fprintf(stderr, "stockade: %s%s\n", error.c_str(),
+                     window ? "; run with --headless, or under xvfb-run" : "");
+        return 2;
     }
 
-    hooks.buildScene();
-
-    const int64_t frames = options.benchFrames > 0 ? options.benchFrames : options.frames;
-    std::vector<double> frameMs;
-    if (options.benchFrames > 0) frameMs.reserve(static_cast<size_t>(options.benchFrames));
-    for (int64_t f = 0; frames < 0 || f < frames; ++f) {
-        if (!backend->PollEvents()) break;
-        double dt = backend->FrameSeconds();
-        auto start = std::chrono::steady_clock::now();
-        engine.Tick(dt, dt);
-        if (options.benchFrames > 0)
-            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        backend->QueueAudio(engine.audio.MixFor(dt));
-        backend->Present();
-    }
-    if (options.benchFrames > 0) PrintFrameTimes(frameMs);
-
+    if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
     int status = 0;
-    if (!options.dumpState.empty() && hooks.dumpState) {
-        std::string why;
-        if (!Storage::WriteAllText(options.dumpState, hooks.dumpState().dump(2) + "\n", &why)) {
-            std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.dumpState.c_str(), why.c_str());
+    {
+        Engine engine;
+        uint64_t seed =
+            options.seed ? *options.seed
+                         : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        engine.random.Seed(seed);
+        Log::Info("Random seed " + std::to_string(seed));
+        if (!options.audioOut.empty()) engine.audio.StartCapture();
+
+        hooks.buildScene();
+
+        // Headless runs draw only for a benchmark, so that the draw list's cost shows without a GPU.
+        const bool draw = window || bench;
+        DrawList drawList;
+        const int64_t frames = bench ? options.benchFrames : options.frames;
+        FrameTimes times;
+        if (bench) times.Reserve(static_cast<size_t>(options.benchFrames));
+        double startupMs = 0;
+        for (int64_t f = 0; frames < 0 || f < frames; ++f) {
+            const auto start = SteadyClock::now();
+            if (!backend->PollEvents()) break;
+            FitCamera(engine, *backend);
+            const double dt = backend->FrameSeconds();
+            engine.Tick(dt, dt);
+            const auto ticked = SteadyClock::now();
+            backend->QueueAudio(engine.audio.MixFor(dt));
+            const auto mixed = SteadyClock::now();
+            if (draw) BuildFrame(engine, *backend, drawList);
+            const auto listed = SteadyClock::now();
+            backend->Render(drawList);
+            backend->Present();
+            const auto shown = SteadyClock::now();
+            if (f == 0) startupMs = MillisecondsBetween(launched, shown);
+            if (bench) {
+                times.total.push_back(MillisecondsBetween(start, shown));
+                times.logic.push_back(MillisecondsBetween(start, ticked));
+                times.sound.push_back(MillisecondsBetween(ticked, mixed));
+                times.drawList.push_back(MillisecondsBetween(mixed, listed));
+                times.gpu.push_back(MillisecondsBetween(listed, shown));
+            }
+        }
+        if (bench) PrintFrameTimes(times, startupMs, drawList, backend->Name());
+
+        // The picture is one more frame drawn from the final state, read back before it is shown.
+        if (!options.screenshot.empty()) {
+            BuildFrame(engine, *backend, drawList);
+            backend->Render(drawList);
+            std::string why;
+            if (!backend->Screenshot(options.screenshot, &why)) {
+                std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.screenshot.c_str(),
+                             why.c_str());
+                status = 1;
+            }
+        }
+        if (!options.dumpState.empty() && hooks.dumpState) {
+            std::string why;
+            if (!Storage::WriteAllText(options.dumpState, hooks.dumpState().dump(2) + "\n", &why)) {
+                std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.dumpState.c_str(),
+                             why.c_str());
+                status = 1;
+            }
+        }
+        if (!options.audioOut.empty() &&
+            !WriteWav(options.audioOut, engine.audio.Captured(), AudioMixer::kSampleRate)) {
+            std::fprintf(stderr, "stockade: cannot write %s\n", options.audioOut.c_str());
             status = 1;
         }
+        engine.DestroyAll();
     }
-    if (!options.audioOut.empty() && !WriteWav(options.audioOut, engine.audio.Captured(), AudioMixer::kSampleRate)) {
-        std::fprintf(stderr, "stockade: cannot write %s\n", options.audioOut.c_str());
-        status = 1;
-    }
-    engine.DestroyAll();
     backend->Shutdown();
     return status;
 }

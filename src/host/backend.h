@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+struct DrawList;
+
 struct BackendConfig {
     std::string title = "Stockade";
     int width = 1280;
     int height = 720;
-    bool vsync = true;
+    bool vsync = true;  // off for benchmarks, so frame times show the work, not the display
 };
 
 class Backend {
@@ -37,6 +39,12 @@ public:
     // --- Window
     virtual int Width() const = 0;       // drawable size in pixels
     virtual int Height() const = 0;
+    virtual bool HasWindow() const = 0;  // false when nothing is shown (headless)
+
+    // --- Drawing
+    virtual void Render(const DrawList& list) = 0;  // draws a frame's pictures (headless: nothing)
+    // Writes what was drawn since the last Present as a PNG; false with a reason.
+    virtual bool Screenshot(const std::string& path, std::string* error) = 0;
 
     // --- Audio device
     virtual void QueueAudio(const std::vector<float>& samples) = 0;  // mono, 44100 Hz
@@ -44,3 +52,5 @@ public:
 
 // Runs without a window: a fixed time step, no device; the frame loop is the same.
 std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep);
+// A window with an OpenGL 3.3 renderer and the audio device, through SDL2; real time.
+std::unique_ptr<Backend> CreateSdlBackend();

@@ -3,6 +3,16 @@
 
 #include "host/scene_object.h"
 
+Camera* Camera::main = nullptr;
+
+Camera::~Camera() {
+    if (main == this) main = nullptr;
+}
+
+void Camera::Awake() {
+    if (!main) main = this;
+}
+
 void Camera::SetViewport(int width, int height) {
     _width = width > 0 ? width : 1;
     _height = height > 0 ? height : 1;

@@ -6,7 +6,8 @@
 //   Ray r = cam->ScreenPointToRay({640, 360});
 //
 // The camera looks along its object's local +z, with local +y up on the screen.
-// The orthographic size is half the view's height in world units.
+// The orthographic size is half the view's height in world units. Camera::main is the one
+// the window shows: the first camera to wake, until it is freed (the game may set another).
 #pragma once
 
 #include "host/component.h"
@@ -20,6 +21,11 @@ struct Ray {
 
 class Camera : public Component {
 public:
+    static Camera* main;
+
+    ~Camera() override;
+    void Awake() override;
+
     float orthographicSize = 5;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;

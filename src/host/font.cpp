@@ -111,15 +111,17 @@ bool Font::Bake(const std::vector<uint8_t>& file, int pixelSize, const std::stri
         return g;
     };
     for (int i = 0; i < kAsciiCount; ++i) _glyphs[static_cast<size_t>(i)] = toGlyph(ascii[i]);
-    for (int i = 0; i < kLatinCount; ++i) _glyphs[static_cast<size_t>(kLatinFirst - 32 + i)] = toGlyph(latin[i]);
+    for (int i = 0; i < kLatinCount; ++i)
+        _glyphs[static_cast<size_t>(kLatinFirst - 32 + i)] = toGlyph(latin[i]);
     for (uint32_t c = 127; c < 160; ++c) _glyphs[c - kFirstChar] = _glyphs[kFallbackChar - kFirstChar];
 
     _kerning.assign(kKernCount * kKernCount, 0.0f);
     for (uint32_t a = 0; a < kKernCount; ++a)
         for (uint32_t b = 0; b < kKernCount; ++b)
-            _kerning[a * kKernCount + b] = static_cast<float>(stbtt_GetCodepointKernAdvance(
-                                               &info, static_cast<int>(a + kKernFirst), static_cast<int>(b + kKernFirst))) *
-                                           scale;
+            _kerning[a * kKernCount + b] =
+                static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a + kKernFirst),
+                                                                 static_cast<int>(b + kKernFirst))) *
+                scale;
 
     // White glyphs; the coverage goes into alpha.
     std::vector<uint8_t> rgba(coverage.size() * 4);
@@ -137,7 +139,8 @@ const Font::Glyph& Font::GlyphFor(uint32_t codepoint) const {
 }
 
 float Font::Kerning(uint32_t left, uint32_t right) const {
-    if (left < kKernFirst || right < kKernFirst || left >= kKernFirst + kKernCount || right >= kKernFirst + kKernCount)
+    if (left < kKernFirst || right < kKernFirst || left >= kKernFirst + kKernCount ||
+        right >= kKernFirst + kKernCount)
         return 0;
     return _kerning[(left - kKernFirst) * kKernCount + (right - kKernFirst)];
 }
@@ -161,10 +164,12 @@ size_t ParseColorTag(std::string_view s, Color* color) {
     if (!s.starts_with(kOpen)) return 0;
     size_t digits = 0;
     while (kOpen.size() + digits < s.size() && HexDigit(s[kOpen.size() + digits]) >= 0) ++digits;
-    if ((digits != 6 && digits != 8) || kOpen.size() + digits >= s.size() || s[kOpen.size() + digits] != '>') return 0;
+    if ((digits != 6 && digits != 8) || kOpen.size() + digits >= s.size() || s[kOpen.size() + digits] != '>')
+        return 0;
     float channel[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < digits / 2; ++i)
-        channel[i] = static_cast<float>(HexDigit(s[kOpen.size() + i * 2]) * 16 + HexDigit(s[kOpen.size() + i * 2 + 1])) /
+        channel[i] = static_cast<float>(HexDigit(s[kOpen.size() + i * 2]) * 16 +
+                                        HexDigit(s[kOpen.size() + i * 2 + 1])) /
                      255.0f;
     *color = {channel[0], channel[1], channel[2], channel[3]};
     return kOpen.size() + digits + 1;
@@ -228,7 +233,9 @@ void WalkText(std::string_view text, Color base, Emit&& emit) {
 void LayoutText(const Font& font, std::string_view text, Color base, TextMesh::Anchor anchor,
                 std::vector<GlyphQuad>& out) {
     out.clear();
-    const float anchorShare = anchor == TextMesh::Anchor::LEFT ? 0.0f : anchor == TextMesh::Anchor::CENTER ? 0.5f : 1.0f;
+    const float anchorShare = anchor == TextMesh::Anchor::LEFT     ? 0.0f
+                              : anchor == TextMesh::Anchor::CENTER ? 0.5f
+                                                                   : 1.0f;
     size_t lineStart = 0;
     int lines = 1;
     float penX = 0, baseline = 0;
@@ -254,13 +261,18 @@ void LayoutText(const Font& font, std::string_view text, Color base, TextMesh::A
         penX += font.Kerning(previous, cp);
         const Font::Glyph& g = font.GlyphFor(cp);
         if (g.x1 > g.x0 && g.y1 > g.y0)
-            out.push_back({{penX + g.x0, baseline + g.y0}, {penX + g.x1, baseline + g.y1}, {g.u0, g.v0}, {g.u1, g.v1}, color});
+            out.push_back({{penX + g.x0, baseline + g.y0},
+                           {penX + g.x1, baseline + g.y1},
+                           {g.u0, g.v0},
+                           {g.u1, g.v1},
+                           color});
         penX += g.advance;
         previous = cp;
     });
     endLine();
     // Centre the block: from the first line's ascent to the last line's descent.
-    const float top = font.Ascent(), bottom = -font.LineHeight() * static_cast<float>(lines - 1) + font.Descent();
+    const float top = font.Ascent(),
+                bottom = -font.LineHeight() * static_cast<float>(lines - 1) + font.Descent();
     const float shiftY = -(top + bottom) * 0.5f;
     for (GlyphQuad& q : out) {
         q.min.y += shiftY;

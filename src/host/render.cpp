@@ -3,7 +3,10 @@
 #include "host/render.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "host/assets.h"
 #include "host/camera.h"
@@ -60,8 +63,10 @@ std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, st
     return texture;
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels, std::string* error) {
-    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
+              std::string* error) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         if (error) *error = "no picture to write";
         return false;
     }
@@ -127,7 +132,8 @@ public:
             const Component* c = o.ComponentAt(i);
             if (!c->enabled) continue;
             if (auto* quad = dynamic_cast<const QuadRenderer*>(c)) {
-                if (quad->material && quad->material->mainTexture) Add(world, c, Kind::QUAD, quad->material->renderQueue, depth);
+                if (quad->material && quad->material->mainTexture)
+                    Add(world, c, Kind::QUAD, quad->material->renderQueue, depth);
             } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
                 if (sprite->sprite) Add(world, c, Kind::SPRITE, sprite->renderQueue, depth);
             } else if (auto* text = dynamic_cast<const TextMesh*>(c)) {
@@ -147,27 +153,118 @@ private:
     Vec3 _eye, _forward;
 };
 
+// --- Trimming a sheet cell to its ink
+// A quad shows a whole cell of its texture, though most cells are largely transparent;
+// drawing only the part with ink (and a margin for filtering) gives the same picture for far
+// fewer pixels. Each cell is looked at once and remembered.
+
+struct CellKey {
+    uint64_t texture;
+    float u0, v0, u1, v1;
+    friend bool operator==(const CellKey&, const CellKey&) = default;
+};
+
+struct CellKeyHash {
+    size_t operator()(const CellKey& k) const {
+        size_t h = std::hash<uint64_t>{}(k.texture);
+        for (float f : {k.u0, k.v0, k.u1, k.v1}) h = h * 1000003u ^ std::hash<float>{}(f);
+        return h;
+    }
+};
+
+// The inked part of a cell as fractions of it (left, bottom, right, top); empty when right <= left.
+struct Ink {
+    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+};
+
+constexpr size_t kMaxRememberedCells = 1 << 16;
+constexpr int kInkMargin = 2;  // texels kept around the ink, so filtering at its edge stays whole
+
+Ink FindInk(const Texture& t, float u0, float v0, float u1, float v1) {
+    const int w = t.width, h = t.height;
+    if (w <= 0 || h <= 0 || t.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return {};
+    const auto column = [&](float u, bool up) {
+        return std::clamp(static_cast<int>(up ? std::ceil(u * w) : std::floor(u * w)), 0, w);
+    };
+    const auto row = [&](float v, bool up) {  // rows run top first
+        return std::clamp(static_cast<int>(up ? std::ceil((1 - v) * h) : std::floor((1 - v) * h)), 0, h);
+    };
+    const int x0 = column(u0, false), x1 = column(u1, true), y0 = row(v1, false), y1 = row(v0, true);
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* line = &t.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
+        for (int x = x0; x < x1; ++x)
+            if (line[x * 4 + 3] != 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    }
+    if (right < left) return {0, 0, 0, 0};
+    left = std::max(x0, left - kInkMargin), right = std::min(x1 - 1, right + kInkMargin);
+    top = std::max(y0, top - kInkMargin), bottom = std::min(y1 - 1, bottom + kInkMargin);
+    const float du = u1 - u0, dv = v1 - v0;
+    const auto fraction = [](float f) { return std::clamp(f, 0.0f, 1.0f); };
+    return {fraction((static_cast<float>(left) / w - u0) / du),
+            fraction((1 - static_cast<float>(bottom + 1) / h - v0) / dv),
+            fraction((static_cast<float>(right + 1) / w - u0) / du),
+            fraction((1 - static_cast<float>(top) / h - v0) / dv)};
+}
+
+const Ink& InkOf(const Texture& t, float u0, float v0, float u1, float v1) {
+    static std::unordered_map<CellKey, Ink, CellKeyHash> cells;
+    const CellKey key{t.id, u0, v0, u1, v1};
+    if (auto it = cells.find(key); it != cells.end()) return it->second;
+    // Cells come from sheets, so there are few; uv that slides every frame is drawn whole instead.
+    static const Ink kWhole;
+    if (cells.size() >= kMaxRememberedCells) return kWhole;
+    return cells.emplace(key, FindInk(t, u0, v0, u1, v1)).first->second;
+}
+
 class Emitter {
 public:
     Emitter(DrawList& out, Scratch& scratch) : _out(out), _s(scratch) {}
 
     void Draw(const Entry& e) {
         switch (e.kind) {
-        case Kind::QUAD: Quad(e.world, static_cast<const QuadRenderer&>(*e.renderer)); break;
-        case Kind::SPRITE: Sprite(e.world, static_cast<const SpriteRenderer&>(*e.renderer)); break;
-        case Kind::TEXT: Text(e.world, static_cast<const TextMesh&>(*e.renderer)); break;
+            case Kind::QUAD:
+                Quad(e.world, static_cast<const QuadRenderer&>(*e.renderer));
+                break;
+            case Kind::SPRITE:
+                Sprite(e.world, static_cast<const SpriteRenderer&>(*e.renderer));
+                break;
+            case Kind::TEXT:
+                Text(e.world, static_cast<const TextMesh&>(*e.renderer));
+                break;
         }
     }
 
 private:
     void Quad(const Mat4& m, const QuadRenderer& q) {
-        Use(q.material->mainTexture);
+        const Texture& texture = *q.material->mainTexture;
         const Rgba c = ToRgba(Multiply(q.material->color, q.color));
         // Corners in QuadUv's order: bottom-left, top-right, bottom-right, top-left.
-        const Vec3 corners[4] = {m.MultiplyPoint({-0.5f, -0.5f, 0}), m.MultiplyPoint({0.5f, 0.5f, 0}),
-                                 m.MultiplyPoint({0.5f, -0.5f, 0}), m.MultiplyPoint({-0.5f, 0.5f, 0})};
-        for (int k : {0, 3, 1, 0, 1, 2}) Vertex(corners[k], q.uv[static_cast<size_t>(k)], c);
-        _out.batches.back().vertexCount += 6;
+        const QuadUv& uv = q.uv;
+        const float uLeft = uv[0].x, uRight = uv[2].x, vBottom = uv[0].y, vTop = uv[3].y;
+        const bool rectangle = uv[3].x == uLeft && uv[1].x == uRight && uv[2].y == vBottom &&
+                               uv[1].y == vTop && uLeft != uRight && vBottom != vTop;
+        if (!rectangle) {  // a turned or sheared cell is drawn whole
+            Use(q.material->mainTexture);
+            const Vec3 corners[4] = {m.MultiplyPoint({-0.5f, -0.5f, 0}), m.MultiplyPoint({0.5f, 0.5f, 0}),
+                                     m.MultiplyPoint({0.5f, -0.5f, 0}), m.MultiplyPoint({-0.5f, 0.5f, 0})};
+            for (int k : {0, 3, 1, 0, 1, 2}) Vertex(corners[k], uv[static_cast<size_t>(k)], c);
+            _out.batches.back().vertexCount += 6;
+            return;
+        }
+        const Ink& ink = InkOf(texture, std::min(uLeft, uRight), std::min(vBottom, vTop),
+                               std::max(uLeft, uRight), std::max(vBottom, vTop));
+        if (ink.s1 <= ink.s0 || ink.t1 <= ink.t0) return;  // nothing but transparency
+        // The ink in the quad's own terms: a mirrored cell has it on the other side.
+        const float s0 = uRight > uLeft ? ink.s0 : 1 - ink.s1, s1 = uRight > uLeft ? ink.s1 : 1 - ink.s0;
+        const float t0 = vTop > vBottom ? ink.t0 : 1 - ink.t1, t1 = vTop > vBottom ? ink.t1 : 1 - ink.t0;
+        const auto u = [&](float s) { return uLeft + (uRight - uLeft) * s; };
+        const auto v = [&](float t) { return vBottom + (vTop - vBottom) * t; };
+        Use(q.material->mainTexture);
+        Rect(m, {s0 - 0.5f, t0 - 0.5f}, {s1 - 0.5f, t1 - 0.5f}, {u(s0), v(t0)}, {u(s1), v(t1)}, c);
     }
 
     void Sprite(const Mat4& m, const SpriteRenderer& s) {
@@ -182,13 +279,17 @@ private:
         // The borders keep their size; if the sprite is smaller than two borders they shrink
         // together, texture and all, so the corners never overlap.
         const float b = s.border / s.pixelsPerUnit;
-        const float bx = std::min(b, std::fabs(s.size.x) * 0.5f), by = std::min(b, std::fabs(s.size.y) * 0.5f);
-        const float ub = std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->width)) * (bx / b));
-        const float vb = std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->height)) * (by / b));
+        const float bx = std::min(b, std::fabs(s.size.x) * 0.5f),
+                    by = std::min(b, std::fabs(s.size.y) * 0.5f);
+        const float ub =
+            std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->width)) * (bx / b));
+        const float vb =
+            std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->height)) * (by / b));
         const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, ys[4] = {y0, y0 + by, y1 - by, y1};
         const float us[4] = {0, ub, 1 - ub, 1}, vs[4] = {0, vb, 1 - vb, 1};
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) Rect(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+            for (int i = 0; i < 3; ++i)
+                Rect(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
     }
 
     void Text(const Mat4& m, const TextMesh& t) {
@@ -219,7 +320,9 @@ private:
         _out.batches.back().vertexCount += 6;
     }
 
-    void Vertex(Vec3 p, Vec2 uv, Rgba c) { _out.vertices.push_back({p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a}); }
+    void Vertex(Vec3 p, Vec2 uv, Rgba c) {
+        _out.vertices.push_back({p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+    }
 
     DrawList& _out;
     Scratch& _s;

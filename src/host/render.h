@@ -94,7 +94,9 @@ public:
     int renderQueue = 4100;
 };
 
-// One frame's pictures, sorted and batched, ready for a backend.
+// One frame's pictures, sorted and batched, ready for a backend. A quad covers only the part
+// of its cell that has ink (alpha above zero, plus a two-texel margin), so transparent corners
+// cost no pixels; a cell without ink adds nothing.
 struct DrawVertex {
     float x, y, z;  // world position
     float u, v;     // as in QuadUv: (0, 0) is the bottom-left of the texture

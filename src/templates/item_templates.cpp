@@ -157,9 +157,9 @@ void RegisterItemTemplates() {
     });
 
     Templates::Register("GoldCollectionParticle", [](SceneObject& r) { BuildEffect(r, "Sprites/Fx_Coins", 8); });
-    Templates::Register("ElixirCollectionParticle", [](SceneObject& r) { BuildEffect(r, "Sprites/Fx_Drops", 8); });
+    Templates::Register("ElixirCollectionParticle", [](SceneObject& r) { BuildEffect(r, "Sprites/Fx_Elixir", 8); });
     Templates::Register("WaterCollectionParticle", [](SceneObject& r) { BuildEffect(r, "Sprites/Fx_Water", 8); });
-    Templates::Register("MoneyCollectionParticle", [](SceneObject& r) { BuildEffect(r, "Sprites/Fx_Notes", 8); });
+    Templates::Register("MoneyCollectionParticle", [](SceneObject& r) { BuildEffect(r, "Sprites/Fx_Money", 8); });
     Templates::Register("DestructionParticle", [](SceneObject& r) { BuildEffect(r, "Sprites/Fx_Debris", 8); });
 
     Templates::Register("BaseItemSelectionUI", BuildSelection);

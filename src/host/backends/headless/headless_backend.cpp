@@ -27,6 +27,13 @@ public:
 
     int Width() const override { return _s.width; }
     int Height() const override { return _s.height; }
+    bool HasWindow() const override { return false; }
+
+    void Render(const DrawList&) override {}
+    bool Screenshot(const std::string&, std::string* error) override {
+        if (error) *error = "a run without a window draws no pictures";
+        return false;
+    }
 
     void QueueAudio(const std::vector<float>&) override {}
 

@@ -1,0 +1,291 @@
+// OpenGL 3.3 core drawing through libepoxy: shader, vertex buffer, texture cache, read-back.
+#include "host/backends/sdl/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "host/log.h"
+#include "host/render.h"
+
+namespace {
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    // Pictures are stored top row first, so the first row uploaded is the top one.
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+constexpr uint64_t kSweepEveryFrames = 300;  // how often GPU copies of dropped pictures are freed
+
+struct GpuTexture {
+    GLuint name = 0;
+    bool opaque = false;                  // no pixel lets anything through: drawn without blending
+    std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
+};
+
+GLuint Compile(GLenum type, const char* source, std::string* error) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        *error = std::string("the shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Fully transparent pixels take the colour of an opaque neighbour, so that filtering at a
+// picture's edge blends toward its own colour instead of the black behind it.
+std::vector<uint8_t> BleedEdges(const Texture& t) {
+    std::vector<uint8_t> p = t.pixels;
+    const int w = t.width, h = t.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p[(static_cast<size_t>(y) * w + x) * 4];
+            if (px[3] != 0) continue;
+            int r = 0, g = 0, b = 0, n = 0;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                const uint8_t* q = &t.pixels[(static_cast<size_t>(ny) * w + nx) * 4];
+                if (q[3] == 0) continue;
+                r += q[0], g += q[1], b += q[2], ++n;
+            }
+            if (n)
+                px[0] = static_cast<uint8_t>(r / n), px[1] = static_cast<uint8_t>(g / n),
+                px[2] = static_cast<uint8_t>(b / n);
+        }
+    return p;
+}
+}  // namespace
+
+struct GlRenderer::State {
+    GLuint program = 0;
+    GLint viewProjectionAt = -1;
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    size_t bufferBytes = 0;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<uint64_t, bool> rejected;  // pictures that cannot be drawn, said once
+    uint64_t frame = 0;
+    int width = 0, height = 0;
+    GLint minFilter = GL_LINEAR_MIPMAP_LINEAR;
+    bool blending = true;
+};
+
+GlRenderer::GlRenderer() : _s(std::make_unique<State>()) {}
+GlRenderer::~GlRenderer() = default;
+
+// --- Life ----------------------------------------------------------------------
+
+bool GlRenderer::Init(std::string* error) {
+    if (epoxy_gl_version() < 33) {
+        *error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                 std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    // A software rasteriser pays for every texel it reads: there one mipmap level is
+    // filtered instead of two, which costs a quarter of the frame less for a barely visible change.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos)
+        _s->minFilter = GL_LINEAR_MIPMAP_NEAREST;
+
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    State& s = *_s;
+    s.program = glCreateProgram();
+    glAttachShader(s.program, vs);
+    glAttachShader(s.program, fs);
+    glLinkProgram(s.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        glGetProgramInfoLog(s.program, sizeof log, nullptr, log);
+        *error = std::string("the shader does not link: ") + log;
+        return false;
+    }
+    glUseProgram(s.program);
+    s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
+    glUniform1i(glGetUniformLocation(s.program, "uTexture"), 0);
+
+    glGenVertexArrays(1, &s.vertexArray);
+    glBindVertexArray(s.vertexArray);
+    glGenBuffers(1, &s.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
+    constexpr GLsizei stride = sizeof(DrawVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(DrawVertex, r)));
+
+    // Later pictures cover earlier ones: no depth test, no culling, straight alpha.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+void GlRenderer::Shutdown() {
+    State& s = *_s;
+    for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
+    s.textures.clear();
+    if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
+    if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
+    if (s.program) glDeleteProgram(s.program);
+    s = State{};
+}
+
+// --- Frames --------------------------------------------------------------------
+
+void GlRenderer::BeginFrame(int width, int height) {
+    _s->width = width;
+    _s->height = height;
+    glViewport(0, 0, width, height);
+}
+
+void GlRenderer::Render(const DrawList& list) {
+    State& s = *_s;
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (++s.frame % kSweepEveryFrames == 0) {
+        for (auto it = s.textures.begin(); it != s.textures.end();) {
+            if (it->second.source.expired()) {
+                glDeleteTextures(1, &it->second.name);
+                it = s.textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (list.vertices.empty()) return;
+
+    glUseProgram(s.program);
+    glBindVertexArray(s.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
+    glUniformMatrix4fv(s.viewProjectionAt, 1, GL_FALSE, &list.viewProjection.m[0][0]);
+    const size_t bytes = list.vertices.size() * sizeof(DrawVertex);
+    if (bytes > s.bufferBytes) {
+        s.bufferBytes = bytes + bytes / 2;  // room to grow without a new allocation every frame
+    }
+    // Orphan last frame's storage so the driver need not wait for it, then fill.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.bufferBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
+
+    for (const DrawBatch& batch : list.batches) {
+        if (!batch.texture || batch.vertexCount == 0) continue;
+        const Texture& t = *batch.texture;
+        auto it = s.textures.find(t.id);
+        if (it == s.textures.end()) {
+            if (t.width <= 0 || t.height <= 0 ||
+                t.pixels.size() != static_cast<size_t>(t.width) * t.height * 4) {
+                if (!s.rejected[t.id])
+                    Log::Error("Cannot draw the texture " + t.name + ": its size and pixels disagree");
+                s.rejected[t.id] = true;
+                continue;
+            }
+            GpuTexture gpu;
+            gpu.source = batch.texture;
+            glGenTextures(1, &gpu.name);
+            glBindTexture(GL_TEXTURE_2D, gpu.name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            gpu.opaque = true;
+            for (size_t i = 3; i < t.pixels.size() && gpu.opaque; i += 4) gpu.opaque = t.pixels[i] == 255;
+            const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
+            const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels.data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, s.minFilter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            it = s.textures.emplace(t.id, std::move(gpu)).first;
+        } else {
+            glBindTexture(GL_TEXTURE_2D, it->second.name);
+        }
+        // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
+        bool opaque = it->second.opaque;
+        for (uint32_t v = batch.firstVertex; opaque && v < batch.firstVertex + batch.vertexCount; ++v)
+            opaque = list.vertices[v].a == 255;
+        if (opaque == s.blending) {
+            s.blending = !opaque;
+            if (s.blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex),
+                     static_cast<GLsizei>(batch.vertexCount));
+    }
+}
+
+// --- Read-back -----------------------------------------------------------------
+
+bool GlRenderer::Screenshot(const std::string& path, std::string* error) {
+    const int w = _s->width, h = _s->height;
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "nothing has been drawn yet";
+        return false;
+    }
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    if (glGetError() != GL_NO_ERROR) {
+        if (error) *error = "the frame cannot be read back";
+        return false;
+    }
+    // GL's rows run bottom first, a PNG's top first; what blending left in alpha is not the picture.
+    const size_t stride = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> line(stride);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = &rows[static_cast<size_t>(y) * stride];
+        uint8_t* b = &rows[static_cast<size_t>(h - 1 - y) * stride];
+        std::memcpy(line.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, line.data(), stride);
+    }
+    for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+    return WritePng(path, w, h, rows, error);
+}

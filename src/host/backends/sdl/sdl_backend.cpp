@@ -1,0 +1,238 @@
+// The window backend: an SDL2 window with an OpenGL 3.3 core context, its events, the
+// frame clock and the audio device. Drawing itself is the GL renderer's (gl_renderer.cpp).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "host/backend.h"
+#include "host/backends/sdl/gl_renderer.h"
+#include "host/log.h"
+
+namespace {
+constexpr int kSampleRate = 44100;
+// Audio queued beyond this is dropped, so the sound never trails the picture by much.
+constexpr double kMaxQueuedSeconds = 0.1;
+// A frame longer than this (a stall, a dragged window) still advances the game only this far.
+constexpr double kMaxFrameSeconds = 0.1;
+constexpr double kFirstFrameSeconds = 1.0 / 60;
+
+bool HasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+struct SdlState {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_AudioDeviceID audio = 0;
+    bool videoStarted = false;
+    bool audioStarted = false;
+    GlRenderer gl;
+
+    int width = 0, height = 0;  // drawable pixels, which differ from window points on high-DPI screens
+    bool quit = false;
+
+    // Frame clock, and pacing for when the display cannot hold frames back itself.
+    double counterSeconds = 0;  // seconds per performance-counter tick
+    uint64_t lastFrame = 0;
+    uint64_t lastPresent = 0;
+    double minFrameSeconds = 0;  // 0: no pacing (vsync works, or frames run free for a benchmark)
+};
+
+class SdlBackend final : public Backend {
+public:
+    ~SdlBackend() override { Shutdown(); }
+
+    // --- Life
+
+    bool Init(const BackendConfig& config, std::string* error) override {
+        auto fail = [&](const std::string& what) {
+            *error = "cannot open a window: " + what;
+            Shutdown();
+            return false;
+        };
+        // Without a display SDL would fall back to drawing off screen, which no one would see.
+        // SDL_VIDEODRIVER still picks any driver on purpose (a console's, say).
+        const bool driverChosen = HasEnv("SDL_VIDEODRIVER");
+        if (!driverChosen && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY"))
+            return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
+        _s.videoStarted = true;
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!driverChosen && (driver == "offscreen" || driver == "dummy"))
+            return fail("no display (SDL found only its " + driver + " driver)");
+
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        _s.window = SDL_CreateWindow(
+            config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width, config.height,
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        if (!_s.window) return fail(SDL_GetError());
+        _s.context = SDL_GL_CreateContext(_s.window);
+        if (!_s.context) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+        SDL_GL_MakeCurrent(_s.window, _s.context);
+        std::string why;
+        if (!_s.gl.Init(&why)) return fail(why);
+
+        _s.counterSeconds = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+        if (config.vsync) StartVsync();
+        OpenAudio();
+        BeginFrame();
+        return true;
+    }
+
+    void Shutdown() override {
+        if (_s.context) {
+            _s.gl.Shutdown();
+            SDL_GL_DeleteContext(_s.context);
+        }
+        if (_s.window) SDL_DestroyWindow(_s.window);
+        if (_s.audio) SDL_CloseAudioDevice(_s.audio);
+        if (_s.audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (_s.videoStarted) SDL_Quit();
+        _s.context = nullptr;
+        _s.window = nullptr;
+        _s.audio = 0;
+        _s.audioStarted = _s.videoStarted = false;
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    // --- Frames and clock
+
+    bool PollEvents() override {
+        BeginFrame();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) ProcessEvent(event);
+        return !_s.quit;
+    }
+
+    double FrameSeconds() override {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double seconds =
+            _s.lastFrame ? static_cast<double>(now - _s.lastFrame) * _s.counterSeconds : kFirstFrameSeconds;
+        _s.lastFrame = now;
+        return std::clamp(seconds, 0.0, kMaxFrameSeconds);
+    }
+
+    void Present() override {
+        SDL_GL_SwapWindow(_s.window);
+        if (_s.minFrameSeconds > 0 && _s.lastPresent) {
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - _s.lastPresent) * _s.counterSeconds;
+            const double rest = _s.minFrameSeconds - spent;
+            if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
+        }
+        _s.lastPresent = SDL_GetPerformanceCounter();
+    }
+
+    // --- Window
+
+    int Width() const override { return _s.width; }
+    int Height() const override { return _s.height; }
+    bool HasWindow() const override { return true; }
+
+    // --- Drawing
+
+    void Render(const DrawList& list) override {
+        _s.gl.BeginFrame(_s.width, _s.height);
+        _s.gl.Render(list);
+    }
+
+    bool Screenshot(const std::string& path, std::string* error) override {
+        return _s.gl.Screenshot(path, error);
+    }
+
+    // --- Audio device
+
+    void QueueAudio(const std::vector<float>& samples) override {
+        if (!_s.audio || samples.empty()) return;
+        const double queued =
+            static_cast<double>(SDL_GetQueuedAudioSize(_s.audio)) / (sizeof(float) * kSampleRate);
+        if (queued > kMaxQueuedSeconds) return;
+        SDL_QueueAudio(_s.audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(float)));
+    }
+
+private:
+    // Once a frame, before its events: the drawable size may have changed (resize, another screen).
+    void BeginFrame() {
+        if (_s.window) SDL_GL_GetDrawableSize(_s.window, &_s.width, &_s.height);
+    }
+
+    // Input goes through here, one event at a time; each kind has its own handler.
+    void ProcessEvent(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                _s.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                OnWindowEvent(event.window);
+                break;
+            case SDL_KEYDOWN:
+                OnKeyDown(event.key);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void OnWindowEvent(const SDL_WindowEvent& e) {
+        switch (e.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                _s.quit = true;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                BeginFrame();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void OnKeyDown(const SDL_KeyboardEvent& e) {
+        if (e.keysym.sym == SDLK_ESCAPE && !e.repeat) _s.quit = true;
+    }
+
+    // Adaptive vsync where offered, else plain; without either, frames are paced to the
+    // display's rate by sleeping. Pacing also guards displays that accept an interval but
+    // do not wait (virtual ones): with real vsync the swap already took the time, so it sleeps not.
+    void StartVsync() {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        SDL_DisplayMode mode;
+        int hz = 60;
+        if (SDL_GetWindowDisplayMode(_s.window, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+        _s.minFrameSeconds = 1.0 / hz;
+    }
+
+    // Mono float at 44100 Hz, as the mixer makes it; SDL converts for the device if it must.
+    // No device is no sound, not an error.
+    void OpenAudio() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Info(std::string("Playing without sound: ") + SDL_GetError());
+            return;
+        }
+        _s.audioStarted = true;
+        SDL_AudioSpec want{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        _s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (!_s.audio) {
+            Log::Info(std::string("Playing without sound: ") + SDL_GetError());
+            return;
+        }
+        SDL_PauseAudioDevice(_s.audio, 0);
+    }
+
+    SdlState _s;
+};
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }

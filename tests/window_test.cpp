@@ -1,0 +1,73 @@
+// The real window, run under a virtual X server with software OpenGL: the game opens,
+// draws, reads its frame back as a PNG and exits cleanly.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "host/storage.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+bool OnPath(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(Window, TheScreenshotShowsTheDrawnFrame) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no X server to open a window on";
+    TempDir dir;
+    const std::string png = dir / "frame.png", err = dir / "stderr.txt";
+    const std::string cmd =
+        "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s '-screen 0 "
+        "1280x720x24' " +
+        std::string(STOCKADE_EXECUTABLE) + " --frames 30 --render-test --screenshot " + png + " --data-dir " +
+        (dir / "data") + " --seed 1 >/dev/null 2>" + err;
+    const int raw = std::system(cmd.c_str());
+    const std::string stderrText = Storage::ReadAllText(err).value_or("");
+    ASSERT_TRUE(WIFEXITED(raw)) << stderrText;
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << stderrText;
+
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "no readable PNG at " << png;
+    std::map<uint32_t, size_t> counts;
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+        ++counts[(pixels[i * 3] << 16) | (pixels[i * 3 + 1] << 8) | pixels[i * 3 + 2]];
+    // The top-left corner is background; the test card sits in the middle.
+    const uint32_t corner = (pixels[0] << 16) | (pixels[1] << 8) | pixels[2];
+    const uint32_t middleLeft = [&] {
+        const size_t i = (static_cast<size_t>(h) / 2 * w + w / 4 + 10) * 3;  // on the checkered quad
+        return static_cast<uint32_t>((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    }();
+    // The label's tinted run sits above the middle: the rows were written top first.
+    size_t tintAbove = 0, tintBelow = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* p = &pixels[(static_cast<size_t>(y) * w + x) * 3];
+            if (p[0] == 0x40 && p[1] == 0xe0 && p[2] == 0xff) ++(y < h / 2 ? tintAbove : tintBelow);
+        }
+    stbi_image_free(pixels);
+
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    size_t most = 0;
+    for (const auto& [colour, n] : counts) most = std::max(most, n);
+    EXPECT_GE(counts.size(), 8u) << "a frame with pictures and a label has many colours";
+    EXPECT_LT(static_cast<double>(most) / (static_cast<double>(w) * h), 0.95)
+        << "mostly one colour: nothing was drawn";
+    EXPECT_NE(corner, middleLeft) << "the quad covers the background";
+    EXPECT_GT(tintAbove, 100u) << "the label's coloured run is drawn in its colour";
+    EXPECT_LT(tintBelow * 10, tintAbove) << "upside down?";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << "a temporary file was left behind";
+}
+
+}  // namespace

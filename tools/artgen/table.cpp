@@ -1,0 +1,375 @@
+// The table of everything artgen draws: which sheets exist, their frame layout, the
+// catalogue sprites that show them (ids, layers, orders) and each item's sprite
+// lists. Offsets and scales in the catalogue are derived from the cells here, so this
+// file is the one place to change when a picture moves or grows.
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "art.h"
+
+namespace art {
+namespace {
+
+std::uint64_t Seed(const std::string& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+Iso IsoOf(const Cell& c) { return Iso{c.cx, c.cy}; }
+
+// A picture drawn for an n-cell footprint whose highest point is `top` px above the
+// footprint centre.
+Cell BuildingCell(int n, int top, int padX) {
+    Cell c;
+    c.w = n * 128 + 2 * padX;
+    c.h = top + n * 32 + 10;
+    c.cx = c.w / 2.0;
+    c.cy = top;
+    return c;
+}
+
+// Exactly the footprint diamond, plus a margin all round for grass tufts at the rim.
+Cell PatchCell(int n) {
+    Cell c;
+    c.w = n * 128 + 16;
+    c.h = n * 64 + 16;
+    c.cx = c.w / 2.0;
+    c.cy = c.h / 2.0;
+    return c;
+}
+
+// Room for the shadow of something `top` px tall to fall down and to the right.
+Cell ShadowCell(int n, int top) {
+    const double units = std::max(0.0, (top - n * 32) / kPxY);
+    const int margin = 16;
+    Cell c;
+    const V2 fall = Iso::Dir({kShadowDx, 0, kShadowDz}) * units;
+    c.w = n * 128 + 2 * margin + static_cast<int>(fall.x) / 2 * 2;
+    c.h = n * 64 + 2 * margin + static_cast<int>(fall.y) / 2 * 2;
+    c.cx = margin + n * 64;
+    c.cy = margin + n * 32;
+    return c;
+}
+
+enum class PartUse { None, Idle, Attack };
+
+struct BuildingRow {
+    const char* name;
+    int itemId;
+    int cells;
+    int firstId;  // +0 ground patch, +1 shadow, +2 building, +3 working part, +4 ruin
+    int top;      // px above the footprint centre
+    int padX = 8;
+    Model body;
+    PatchStyle patch;
+    PartUse partUse = PartUse::None;
+    const char* partName = "";
+    Model part = nullptr;
+    int partFrames = 1, partFps = 1;
+    Cell partCell{};  // just round the working part; the footprint centre may lie outside it
+    Model ruin = nullptr;  // nullptr: a heap of the rubble colours below
+    Rgb stone = pal::kStone, wood = pal::kWood;
+    bool attacks = false;  // switches to ATTACK while firing: same pictures
+    const char* ruinName = "Rubble";
+};
+
+// clang-format off
+const BuildingRow kBuildings[] = {
+    {.name = "TownCenter", .itemId = 2496, .cells = 4, .firstId = 110, .top = 390, .body = TownCenter,
+     .patch = PatchStyle::Flagstones},
+    {.name = "BuilderHut", .itemId = 3635, .cells = 2, .firstId = 120, .top = 200, .body = BuilderHut,
+     .patch = PatchStyle::Dirt},
+    {.name = "ArmyCamp", .itemId = 2728, .cells = 3, .firstId = 130, .top = 250, .body = ArmyCamp,
+     .patch = PatchStyle::Camp, .partUse = PartUse::Idle, .partName = "Fire", .part = CampFire, .partFrames = 6,
+     .partFps = 10, .partCell = {96, 112, 48, 30}, .stone = pal::kCanvas},
+    {.name = "Barrack", .itemId = 8833, .cells = 3, .firstId = 140, .top = 300, .body = Barrack,
+     .patch = PatchStyle::Dirt},
+    {.name = "Tower", .itemId = 4764, .cells = 3, .firstId = 150, .top = 320, .body = Tower,
+     .patch = PatchStyle::Flagstones, .attacks = true},
+    {.name = "Cannon", .itemId = 1712, .cells = 3, .firstId = 160, .top = 200, .body = Cannon,
+     .patch = PatchStyle::Dirt, .partUse = PartUse::Attack, .partName = "Blast", .part = CannonBlast,
+     .partFrames = 6, .partFps = 10, .partCell = {208, 176, 224, 136}, .wood = pal::kIron, .attacks = true},
+    {.name = "GoldMine", .itemId = 3265, .cells = 3, .firstId = 170, .top = 270, .body = GoldMine,
+     .patch = PatchStyle::Rock, .partUse = PartUse::Idle, .partName = "Wheel", .part = MineWheel, .partFrames = 8,
+     .partFps = 8, .partCell = {96, 168, 64, 176}, .stone = Rgb::Hex(0xa39178)},
+    {.name = "GoldStorage", .itemId = 9074, .cells = 3, .firstId = 180, .top = 250, .body = GoldStorage,
+     .patch = PatchStyle::Flagstones, .wood = pal::kGold},
+    {.name = "ElixirCollector", .itemId = 4856, .cells = 3, .firstId = 190, .top = 290, .body = ElixirCollector,
+     .patch = PatchStyle::Dirt, .partUse = PartUse::Idle, .partName = "Pump", .part = ElixirPump, .partFrames = 8,
+     .partFps = 8, .partCell = {144, 144, 80, 190}, .wood = pal::kElixir},
+    {.name = "ElixirStorage", .itemId = 2090, .cells = 3, .firstId = 200, .top = 300, .body = ElixirStorage,
+     .patch = PatchStyle::Flagstones, .wood = pal::kElixir},
+    {.name = "Windmill", .itemId = 6677, .cells = 3, .firstId = 210, .top = 380, .body = Windmill,
+     .patch = PatchStyle::Dirt, .partUse = PartUse::Idle, .partName = "Sails", .part = WindmillSails,
+     .partFrames = 8, .partFps = 8, .partCell = {288, 252, 144, 276}, .stone = pal::kStoneWarm},
+    {.name = "Tree1", .itemId = 2949, .cells = 2, .firstId = 230, .top = 300, .padX = 24, .body = BigTree,
+     .patch = PatchStyle::Leaves, .ruin = BigStump, .ruinName = "Stump"},
+    {.name = "Tree2", .itemId = 1251, .cells = 1, .firstId = 240, .top = 220, .padX = 24, .body = RoundTree,
+     .patch = PatchStyle::Leaves, .ruin = Stump, .ruinName = "Stump"},
+    {.name = "Tree3", .itemId = 5341, .cells = 1, .firstId = 250, .top = 230, .padX = 16, .body = PineTree,
+     .patch = PatchStyle::Leaves, .ruin = Stump, .ruinName = "Stump"},
+    {.name = "Boat", .itemId = 6871, .cells = 3, .firstId = 260, .top = 300, .body = Boat,
+     .patch = PatchStyle::Pond, .ruin = BoatWreck, .ruinName = "Wreck"},
+    {.name = "Gems", .itemId = 3336, .cells = 2, .firstId = 270, .top = 180, .body = Gems,
+     .patch = PatchStyle::Rock, .ruin = GemShards, .ruinName = "Shards"},
+};
+// clang-format on
+
+constexpr int kSmokeId = 290;
+constexpr int kWallId = 220, kWallRubbleId = 224;
+constexpr int kUnitShadowId = 300, kGraveId = 301;
+
+struct CharacterRow {
+    const char* name;
+    int itemId;
+    Role role;
+    int firstId;  // +0 idle, +1 walk, +2 attack
+    bool walks;
+    int idleFrames, walkFrames, attackFrames;
+    int idleFps, walkFps, attackFps;
+};
+
+const CharacterRow kCharacters[] = {
+    {"Builder", 3823, Role::Builder, 310, true, 4, 8, 6, 8, 10, 10},
+    {"SwordMan", 6704, Role::SwordMan, 320, true, 4, 8, 6, 8, 10, 10},
+    {"Archer", 5492, Role::Archer, 330, true, 4, 8, 6, 8, 10, 8},
+    {"ArcherTower", 1502, Role::TowerArcher, 340, false, 4, 8, 6, 8, 10, 8},
+};
+
+const char* const kFacingSuffix[kFacings] = {"B", "BR", "R", "TR", "T"};
+
+// Sheets are laid out at most this many frames to a row.
+constexpr int kMaxColumns = 4;
+
+Sheet MakeSheet(std::string file, Cell cell, int frames, int fps, PaintFn paint, int maxColumns = kMaxColumns) {
+    Sheet s;
+    s.file = std::move(file);
+    s.cell = cell;
+    s.frames = s.cells = frames;
+    s.fps = frames > 1 ? fps : 1;
+    s.columns = std::min(frames, maxColumns);
+    s.rows = (frames + s.columns - 1) / s.columns;
+    s.paint = std::move(paint);
+    return s;
+}
+
+SpriteDef MakeSprite(int id, std::string name, int grid, int layer, int order, const std::string& texture) {
+    SpriteDef d;
+    d.id = id;
+    d.name = std::move(name);
+    d.gridSize = grid;
+    d.layer = layer;
+    d.order = order;
+    d.textures[kBottom] = texture;
+    return d;
+}
+
+void AddBuilding(Catalogue& c, const BuildingRow& row) {
+    const std::string name = row.name, dir = "Sprites/" + name;
+    const int n = row.cells;
+    const Cell body = BuildingCell(n, row.top, row.padX);
+    const Model model = row.body, part = row.part;
+    const bool shadowHasPart = row.partUse == PartUse::Idle;
+    const std::uint64_t seed = Seed(name);
+
+    c.sheets.push_back(MakeSheet(dir + "_Ground", PatchCell(n), 1, 1, [n, style = row.patch, seed](cairo_t* cr, const Cell& cell, int) {
+        GroundPatch(cr, IsoOf(cell), n, style, seed);
+    }));
+    c.sheets.push_back(MakeSheet(dir + "_Shadow", ShadowCell(n, row.top), 1, 1,
+                                 [model, part, shadowHasPart](cairo_t* cr, const Cell& cell, int) {
+                                     ShadowMask mask(cell.w, cell.h);
+                                     Painter p(cr, IsoOf(cell), &mask);
+                                     model(p, 0);
+                                     if (shadowHasPart) part(p, 0);
+                                     mask.Paint(cr);
+                                 }));
+    c.sheets.push_back(MakeSheet(dir, body, 1, 1, [model](cairo_t* cr, const Cell& cell, int frame) {
+        Painter p(cr, IsoOf(cell));
+        model(p, frame);
+    }));
+    const int ground = row.firstId, shadow = row.firstId + 1, building = row.firstId + 2, partId = row.firstId + 3,
+              ruin = row.firstId + 4;
+    c.sprites.push_back(MakeSprite(ground, name + "_Ground", n, kGround, 0, dir + "_Ground"));
+    c.sprites.push_back(MakeSprite(shadow, name + "_Shadow", n, kShadow, 0, dir + "_Shadow"));
+    c.sprites.push_back(MakeSprite(building, name, n, kSprite, 0, dir));
+    if (row.partUse != PartUse::None) {
+        const std::string file = dir + "_" + row.partName;
+        c.sheets.push_back(MakeSheet(file, row.partCell, row.partFrames, row.partFps, [part](cairo_t* cr, const Cell& cell, int f) {
+            Painter p(cr, IsoOf(cell));
+            part(p, f);
+        }));
+        c.sprites.push_back(MakeSprite(partId, name + "_" + row.partName, n, kSprite, 1, file));
+    }
+    const std::string ruinFile = dir + "_" + row.ruinName;
+    const Model ruinModel = row.ruin;
+    const Rgb stone = row.stone, wood = row.wood;
+    const Cell ruinCell = BuildingCell(n, n * 32 + (ruinModel ? row.top / 2 : 70), row.padX);
+    c.sheets.push_back(MakeSheet(ruinFile, ruinCell, 1, 1, [=](cairo_t* cr, const Cell& cell, int) {
+        Painter p(cr, IsoOf(cell));
+        if (ruinModel)
+            ruinModel(p, 0);
+        else
+            Rubble(p, n, stone, wood, seed);
+    }));
+    c.sprites.push_back(MakeSprite(ruin, name + "_" + row.ruinName, n, kSprite, 0, ruinFile));
+
+    ItemArt item{row.itemId, name, {ground, shadow, building}, {}, {}, {ground, ruin}};
+    const bool isBuilding = row.ruin == nullptr;
+    if (isBuilding) item.destroyed.push_back(kSmokeId);
+    if (row.partUse == PartUse::Idle) item.idle.push_back(partId);
+    if (row.attacks) {
+        item.attack = {ground, shadow, building};
+        if (row.partUse != PartUse::None) item.attack.push_back(partId);
+    }
+    c.items.push_back(item);
+}
+
+void AddWall(Catalogue& c) {
+    const Cell cell{184, 184, 76, 140};
+    c.sheets.push_back(MakeSheet("Sprites/Wall", cell, 4, 1, [](cairo_t* cr, const Cell& cl, int frame) {
+        // Walls have no shadow sprite of their own (quad 0 is the join sheet): the
+        // shadow is drawn into each picture, under the stakes.
+        ShadowMask mask(cl.w, cl.h);
+        Painter caster(cr, IsoOf(cl), &mask);
+        Wall(caster, frame);
+        mask.Paint(cr, 0.38, 3);
+        Painter p(cr, IsoOf(cl));
+        Wall(p, frame);
+    }));
+    c.sheets.back().frames = 1;  // four join shapes, not an animation: the game picks the cell
+    // The ruin keeps the join shapes too, in case the game keeps choosing the cell.
+    c.sheets.push_back(MakeSheet("Sprites/Wall_Rubble", Cell{184, 120, 76, 80}, 4, 1, [](cairo_t* cr, const Cell& cl, int frame) {
+        Painter p(cr, IsoOf(cl));
+        WallRubble(p, frame);
+    }));
+    c.sheets.back().frames = 1;
+    c.sprites.push_back(MakeSprite(kWallId, "Wall", 1, kSprite, 0, "Sprites/Wall"));
+    c.sprites.push_back(MakeSprite(kWallRubbleId, "Wall_Rubble", 1, kSprite, 0, "Sprites/Wall_Rubble"));
+    c.items.push_back({7666, "Wall", {kWallId}, {}, {}, {kWallRubbleId}});
+}
+
+void AddCharacters(Catalogue& c) {
+    const Cell body{160, 176, 80, 144};
+    c.sheets.push_back(MakeSheet("Sprites/Unit_Shadow", Cell{128, 64, 64, 32}, 1, 1, [](cairo_t* cr, const Cell& cl, int) {
+        CharacterShadow(cr, IsoOf(cl));
+    }));
+    c.sheets.push_back(MakeSheet("Sprites/Unit_Grave", Cell{128, 128, 64, 96}, 1, 1, [](cairo_t* cr, const Cell& cl, int) {
+        Painter p(cr, IsoOf(cl));
+        Tombstone(p, 0);
+    }));
+    c.sprites.push_back(MakeSprite(kUnitShadowId, "Unit_Shadow", 1, kShadow, 0, "Sprites/Unit_Shadow"));
+    c.sprites.push_back(MakeSprite(kGraveId, "Unit_Grave", 1, kSprite, 0, "Sprites/Unit_Grave"));
+
+    for (const CharacterRow& row : kCharacters) {
+        const std::string name = row.name;
+        struct Take {
+            Action action;
+            const char* label;
+            int frames, fps, id;
+        };
+        std::vector<Take> takes{{Action::Idle, "Idle", row.idleFrames, row.idleFps, row.firstId}};
+        if (row.walks) takes.push_back({Action::Walk, "Walk", row.walkFrames, row.walkFps, row.firstId + 1});
+        takes.push_back({Action::Attack, "Attack", row.attackFrames, row.attackFps, row.firstId + 2});
+        for (const Take& t : takes) {
+            SpriteDef sprite = MakeSprite(t.id, name + "_" + t.label, 1, kSprite, 0, "");
+            for (int f = 0; f < kFacings; ++f) {
+                const std::string file = "Sprites/" + name + "_" + t.label + "_" + kFacingSuffix[f];
+                const Role role = row.role;
+                const Action action = t.action;
+                const int frames = t.frames;
+                c.sheets.push_back(MakeSheet(file, body, t.frames, t.fps, [=](cairo_t* cr, const Cell& cl, int frame) {
+                    Character(cr, IsoOf(cl), role, action, frame, frames, static_cast<Facing>(f));
+                }, 8));
+                sprite.textures[f] = file;
+            }
+            c.sprites.push_back(sprite);
+        }
+        const int idle = row.firstId, walk = row.walks ? row.firstId + 1 : row.firstId, attack = row.firstId + 2;
+        ItemArt item{row.itemId, name, {kUnitShadowId, idle}, {kUnitShadowId, walk}, {kUnitShadowId, attack}, {}};
+        if (row.walks) item.destroyed = {kGraveId};
+        c.items.push_back(item);
+    }
+}
+
+void AddSharedSprites(Catalogue& c) {
+    constexpr int frames = 8;
+    c.sheets.push_back(MakeSheet("Sprites/Fx_Smoke", Cell{256, 320, 128, 272}, frames, 8, [](cairo_t* cr, const Cell& cl, int f) {
+        Smoke(cr, cl, f, frames);
+    }));
+    c.sprites.push_back(MakeSprite(kSmokeId, "Fx_Smoke", 3, kSprite, 2, "Sprites/Fx_Smoke"));
+}
+
+// Pictures the game uses outside the sprite catalogue: effects, overlays, icons, ground.
+void AddLoosePictures(Catalogue& c) {
+    const std::pair<const char*, Fx> effects[] = {{"Coins", Fx::Coins}, {"Elixir", Fx::Elixir}, {"Water", Fx::Water},
+                                                  {"Money", Fx::Money}, {"Diamonds", Fx::Diamonds}, {"Dust", Fx::Dust},
+                                                  {"Debris", Fx::Debris}};
+    for (auto [label, fx] : effects) {
+        constexpr int frames = 8;
+        c.sheets.push_back(MakeSheet(std::string("Sprites/Fx_") + label, Cell{128, 128, 64, 100}, frames, 12,
+                                     [fx](cairo_t* cr, const Cell& cl, int f) { Effect(cr, cl, fx, f, frames); }, 8));
+    }
+    c.sheets.push_back(MakeSheet("Sprites/Fx_Arrow", Cell{64, 64, 32, 32}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Projectile(cr, cl, true); }));
+    c.sheets.push_back(MakeSheet("Sprites/Fx_Cannonball", Cell{64, 64, 32, 32}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Projectile(cr, cl, false); }));
+
+    c.sheets.push_back(MakeSheet("UI/SelectionArrow", Cell{96, 128, 48, 64}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { SelectionArrow(cr, cl); }));
+    c.sheets.push_back(MakeSheet("UI/GridGreen", Cell{128, 64, 64, 32}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { GridCell(cr, cl, true); }));
+    c.sheets.push_back(MakeSheet("UI/GridRed", Cell{128, 64, 64, 32}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { GridCell(cr, cl, false); }));
+    c.sheets.push_back(MakeSheet("UI/BarFrame", Cell{256, 40, 128, 20}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { BarFrame(cr, cl); }));
+    c.sheets.push_back(MakeSheet("UI/BarFill", Cell{256, 40, 128, 20}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { BarFill(cr, cl); }));
+    c.sheets.push_back(MakeSheet("UI/Panel", Cell{256, 256, 128, 128}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Panel(cr, cl); }));
+    c.sheets.push_back(MakeSheet("UI/Button", Cell{192, 80, 96, 40}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Button(cr, cl, false); }));
+    c.sheets.push_back(MakeSheet("UI/ButtonPressed", Cell{192, 80, 96, 40}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Button(cr, cl, true); }));
+    c.sheets.push_back(MakeSheet("UI/CollectBubble", Cell{128, 144, 64, 64}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { CollectBubble(cr, cl); }));
+    const std::pair<const char*, Resource> icons[] = {{"gold", Resource::Gold}, {"elixir", Resource::Elixir},
+                                                      {"water", Resource::Water}, {"money", Resource::Money},
+                                                      {"diamond", Resource::Diamond}};
+    for (auto [label, r] : icons)
+        c.sheets.push_back(MakeSheet(std::string("UI/Icon_") + label, Cell{128, 128, 64, 64}, 1, 1,
+                                     [r](cairo_t* cr, const Cell&, int) { Icon(cr, 128, r); }));
+
+    // 1024 pixels are plenty for a field seen at this zoom, and half the fill of 2048.
+    Sheet ground = MakeSheet("Sprites/Ground", Cell{1024, 1024, 512, 512}, 1, 1,
+                             [](cairo_t* cr, const Cell&, int) { GroundTexture(cr, 1024, 44); });
+    ground.opaque = true;
+    c.sheets.push_back(ground);
+}
+
+Catalogue Build() {
+    Catalogue c;
+    for (const BuildingRow& row : kBuildings) AddBuilding(c, row);
+    AddWall(c);
+    AddCharacters(c);
+    AddSharedSprites(c);
+    AddLoosePictures(c);
+    std::sort(c.sprites.begin(), c.sprites.end(), [](const SpriteDef& a, const SpriteDef& b) { return a.id < b.id; });
+    return c;
+}
+
+}  // namespace
+
+const Sheet* Catalogue::FindSheet(const std::string& file) const {
+    for (const Sheet& s : sheets)
+        if (s.file == file) return &s;
+    return nullptr;
+}
+
+const Catalogue& TheCatalogue() {
+    static const Catalogue catalogue = Build();
+    return catalogue;
+}
+
+}  // namespace art
