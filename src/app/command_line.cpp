@@ -49,6 +49,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     std::string size;
     app.add_option("--size", size, "Window size, WxH (default 1280x720)");
+    app.add_flag("--render-test", result.renderTest, "Show a test card of every kind of picture (checks a window)");
 
     try {
         app.parse(argc, argv);

@@ -11,6 +11,7 @@
 struct ParseResult {
     AppOptions options;
     std::optional<int> exitStatus;  // set when the program should stop right away
+    bool renderTest = false;        // hold the render test card in front of the camera
 };
 
 ParseResult ParseCommandLine(int argc, char** argv);
