@@ -2,9 +2,8 @@
 #include "data/items_collection.h"
 
 #include <algorithm>
-#include <unordered_set>
 
-#include "host/assets.h"
+#include "data/catalogue_files.h"
 #include "host/log.h"
 
 namespace {
@@ -60,16 +59,7 @@ void ItemsCollection::ItemData::RemoveSprite(const SpriteCollection::SpriteData&
 
 // --- Editing ------------------------------------------------------------------
 
-int ItemsCollection::_GetUnusedId(Random& random) const {
-    std::unordered_set<int> taken;
-    for (const auto& e : list)
-        if (e.id >= kFirstId && e.id < kIdBound) taken.insert(e.id);
-    if (taken.size() >= static_cast<size_t>(kIdBound - kFirstId)) return 0;  // drawing again would never end
-    for (;;) {
-        int id = random.Range(kFirstId, kIdBound);
-        if (!taken.count(id)) return id;
-    }
-}
+int ItemsCollection::_GetUnusedId(Random& random) const { return DrawUnusedId(list, kFirstId, kIdBound, random); }
 
 bool ItemsCollection::AddNewItem(Random& random) {
     int id = _GetUnusedId(random);
@@ -139,13 +129,7 @@ SlotMap<int, std::shared_ptr<const ItemsCollection::ItemData>> Items::items;
 
 void Items::LoadItems() {
     items = {};
-    std::optional<ItemsCollection> collection;
-    if (auto text = Assets::LoadText("ItemsCollection")) {
-        Json j = Json::parse(*text, nullptr, false);
-        std::string why = "not valid JSON";
-        if (!j.is_discarded()) collection = ItemsCollection::FromJson(j, &why);
-        if (!collection) Log::Error("ItemsCollection cannot be read: " + why);
-    }
+    std::optional<ItemsCollection> collection = ReadCatalogue<ItemsCollection>("ItemsCollection");
     if (!collection) {
         Log::Error("ItemsCollection is missing! please go to 'Windows/Item Editor'");
         return;

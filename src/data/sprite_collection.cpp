@@ -1,9 +1,8 @@
 // Reading, writing and editing the sprite catalogue, and the registry built from it.
 #include "data/sprite_collection.h"
 
-#include <unordered_set>
 
-#include "host/assets.h"
+#include "data/catalogue_files.h"
 #include "host/log.h"
 #include "scene/scene_manager.h"
 
@@ -91,16 +90,7 @@ const SpriteCollection::TextureData& SpriteCollection::SpriteData::GetTextureDat
 
 // --- Editing ------------------------------------------------------------------
 
-int SpriteCollection::_GetUnusedId(Random& random) const {
-    std::unordered_set<int> taken;
-    for (const auto& s : list)
-        if (s.id >= kFirstId && s.id < kIdBound) taken.insert(s.id);
-    if (taken.size() >= static_cast<size_t>(kIdBound - kFirstId)) return 0;
-    for (;;) {
-        int id = random.Range(kFirstId, kIdBound);
-        if (!taken.count(id)) return id;
-    }
-}
+int SpriteCollection::_GetUnusedId(Random& random) const { return DrawUnusedId(list, kFirstId, kIdBound, random); }
 
 SpriteCollection::SpriteData& SpriteCollection::AddNewSprite(Random& random) {
     SpriteData sprite;
@@ -179,13 +169,7 @@ std::map<std::string, std::shared_ptr<Material>> Sprites::textureMaterialMap;
 
 void Sprites::LoadSprites() {
     sprites = {};
-    std::optional<SpriteCollection> collection;
-    if (auto text = Assets::LoadText("SpriteCollection")) {
-        Json j = Json::parse(*text, nullptr, false);
-        std::string why = "not valid JSON";
-        if (!j.is_discarded()) collection = SpriteCollection::FromJson(j, &why);
-        if (!collection) Log::Error("SpriteCollection cannot be read: " + why);
-    }
+    std::optional<SpriteCollection> collection = ReadCatalogue<SpriteCollection>("SpriteCollection");
     if (!collection) {
         Log::Error("SpriteCollection is missing! please go to 'Windows/Item Editor'");
         return;
