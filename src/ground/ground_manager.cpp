@@ -23,7 +23,9 @@ float GroundManager::Path::GetDistanceAlongPath() const {
     return d;
 }
 
-GroundManager::GroundManager() {
+GroundManager::GroundManager() { ClearTables(); }
+
+void GroundManager::ClearTables() {
     for (auto& column : instanceNodes) column.fill(-1);
     for (auto& column : pathNodesWithoutWall) column.fill(true);
     pathNodesWithWall = pathNodesWithoutWall;
@@ -36,9 +38,7 @@ void GroundManager::OnDestroy() {
 // --- Occupancy ----------------------------------------------------------------
 
 void GroundManager::UpdateAllNodes() {
-    for (auto& column : instanceNodes) column.fill(-1);
-    for (auto& column : pathNodesWithoutWall) column.fill(true);
-    pathNodesWithWall = pathNodesWithoutWall;
+    ClearTables();
     if (!SceneManager::instance) return;
     for (auto& [id, ref] : SceneManager::instance->GetItemInstances()) {
         BaseItemScript* item = ref.Get();

@@ -63,6 +63,9 @@ public:
     Json Summary() const;
 
 private:
+    // Every cell free and walkable in both maps.
+    void ClearTables();
+
     PathFinder _pathFinder;
     std::vector<Vec2> _cells;
 };

@@ -30,9 +30,13 @@ bool SceneObject::ActiveInHierarchy() const {
 
 void SceneObject::SetActive(bool active) {
     _activeSelf = active;
-    bool building = false;
-    for (const SceneObject* o = this; o; o = o->_parent) building |= o->_building;
-    if (active && !building && ActiveInHierarchy()) _engine->WakeTree(this);
+    if (active && !BeingBuilt() && ActiveInHierarchy()) _engine->WakeTree(this);
+}
+
+bool SceneObject::BeingBuilt() const {
+    for (const SceneObject* o = this; o; o = o->_parent)
+        if (o->_building) return true;
+    return false;
 }
 
 // --- Hierarchy ----------------------------------------------------------------
@@ -77,9 +81,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         SetWorldRotation(worldRot);
     }
     MarkChanged();
-    bool building = false;
-    for (const SceneObject* o = this; o; o = o->_parent) building |= o->_building;
-    if (!building && ActiveInHierarchy()) _engine->WakeTree(this);
+    if (!BeingBuilt() && ActiveInHierarchy()) _engine->WakeTree(this);
 }
 
 SceneObject* SceneObject::FindChild(const std::string& childName) const {
@@ -143,7 +145,5 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate
         raw->_lateIndex = _engine->_lateList.size();
         _engine->_lateList.push_back(raw);
     }
-    bool building = false;
-    for (const SceneObject* o = this; o; o = o->_parent) building |= o->_building;
-    if (!building && ActiveInHierarchy()) _engine->Wake(raw);
+    if (!BeingBuilt() && ActiveInHierarchy()) _engine->Wake(raw);
 }

@@ -19,6 +19,7 @@
 #include "host/object.h"
 
 class Engine;
+struct Template;
 
 class SceneObject final : public Object {
 public:
@@ -75,10 +76,12 @@ public:
 
 private:
     friend class Engine;
-    friend SceneObject* CreateInstance(const struct Template& original, SceneObject* parent, bool isActive);
+    friend SceneObject* CreateInstance(const Template& original, SceneObject* parent, bool isActive);
     explicit SceneObject(std::string n) : name(std::move(n)) {}
     void AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate, bool wantsLateUpdate);
     void MarkChanged();
+    // True while a template builder is still assembling this object or one of its parents.
+    bool BeingBuilt() const;
 
     Engine* _engine = nullptr;
     SceneObject* _parent = nullptr;

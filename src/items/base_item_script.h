@@ -25,6 +25,7 @@
 #include "host/routine.h"
 
 class BaseItemRendererScript;
+class BaseItemSelectionUIScript;
 class ParticlesScript;
 class UIScript;
 class WalkerScript;
@@ -99,7 +100,7 @@ public:
     Vec3 OldPosition() const { return _oldPosition; }
 
 private:
-    class BaseItemSelectionUIScript* SelectionUI() const;
+    BaseItemSelectionUIScript* SelectionUI() const;
     Routine Hammer();
     Routine Wander();
     // A cell to wander to: inside the parent's footprint, or anywhere free without one.
