@@ -161,6 +161,7 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         double startupMs = 0;
         for (int64_t f = 0; frames < 0 || f < frames; ++f) {
             const auto start = SteadyClock::now();
+            engine.input.BeginFrame();
             if (!backend->PollEvents()) break;
             FitCamera(engine, *backend);
             const double dt = backend->FrameSeconds();

@@ -19,6 +19,7 @@
 
 #include "host/audio.h"
 #include "host/component.h"
+#include "host/input.h"
 #include "host/random.h"
 #include "host/routine.h"
 #include "host/scene_object.h"
@@ -57,6 +58,7 @@ public:
     Clock clock;
     Random random;
     AudioMixer audio;
+    Input input;  // fed by the backend (or an input script) between frames
 
     // --- Objects
     size_t RootCount() const { return _roots.size(); }
@@ -122,5 +124,6 @@ private:
 // Shorthand for the current engine's pieces.
 inline Clock& GameClock() { return Engine::Current().clock; }
 inline Random& GameRandom() { return Engine::Current().random; }
+inline Input& GameInput() { return Engine::Current().input; }
 inline void Destroy(SceneObject* o) { Engine::Current().Destroy(o); }
 inline void Destroy(Component* c) { Engine::Current().Destroy(c); }

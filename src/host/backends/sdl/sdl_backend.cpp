@@ -8,6 +8,7 @@
 
 #include "host/backend.h"
 #include "host/backends/sdl/gl_renderer.h"
+#include "host/engine.h"
 #include "host/log.h"
 
 namespace {
@@ -176,6 +177,22 @@ private:
             case SDL_KEYDOWN:
                 OnKeyDown(event.key);
                 break;
+            case SDL_MOUSEMOTION:
+                GameInput().MovePointer(FromWindowPoint(event.motion.x, event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                OnMouseButton(event.button);
+                break;
+            case SDL_MOUSEWHEEL:
+                GameInput().Scroll(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY
+                                                                                   : event.wheel.preciseY);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                OnFinger(event.tfinger);
+                break;
             default:
                 break;
         }
@@ -186,6 +203,9 @@ private:
             case SDL_WINDOWEVENT_CLOSE:
                 _s.quit = true;
                 break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                GameInput().Reset();  // a button released elsewhere must not stay held here
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 BeginFrame();
@@ -193,6 +213,38 @@ private:
             default:
                 break;
         }
+    }
+
+    // Window points (top-left origin) to drawable pixels (bottom-left origin).
+    Vec2 FromWindowPoint(float x, float y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(_s.window, &w, &h);
+        const float sx = w > 0 ? static_cast<float>(_s.width) / w : 1, sy = h > 0 ? static_cast<float>(_s.height) / h : 1;
+        return {x * sx, (static_cast<float>(h) - y) * sy};
+    }
+
+    // Touch screens also send these for their first finger; they drive the primary pointer.
+    void OnMouseButton(const SDL_MouseButtonEvent& e) {
+        const int button = e.button == SDL_BUTTON_LEFT ? 0 : e.button == SDL_BUTTON_RIGHT ? 1
+                           : e.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        Input& input = GameInput();
+        input.MovePointer(FromWindowPoint(static_cast<float>(e.x), static_cast<float>(e.y)));
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            input.Press(button);
+        else
+            input.Release(button);
+    }
+
+    // Finger positions come as fractions of the window, top-left origin.
+    void OnFinger(const SDL_TouchFingerEvent& e) {
+        const Vec2 at{e.x * static_cast<float>(_s.width), (1 - e.y) * static_cast<float>(_s.height)};
+        Input& input = GameInput();
+        if (e.type == SDL_FINGERDOWN)
+            input.PressFinger(e.fingerId, at);
+        else if (e.type == SDL_FINGERMOTION)
+            input.MoveFinger(e.fingerId, at);
+        else
+            input.LiftFinger(e.fingerId, at);
     }
 
     void OnKeyDown(const SDL_KeyboardEvent& e) {

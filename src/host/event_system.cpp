@@ -1,0 +1,40 @@
+#include "host/event_system.h"
+
+#include <algorithm>
+
+#include "host/engine.h"
+
+EventSystem* EventSystem::current = nullptr;
+
+void EventSystem::Awake() { current = this; }
+
+void EventSystem::OnDestroy() {
+    if (current == this) current = nullptr;
+}
+
+void EventSystem::AddTarget(PointerTarget* target) {
+    if (target && std::find(_targets.begin(), _targets.end(), target) == _targets.end())
+        _targets.push_back(target);
+}
+
+void EventSystem::RemoveTarget(PointerTarget* target) { std::erase(_targets, target); }
+
+bool EventSystem::AnyOver(Vec2 screenPoint) const {
+    return std::any_of(_targets.begin(), _targets.end(),
+                       [&](const PointerTarget* t) { return t->IsOver(screenPoint); });
+}
+
+bool EventSystem::IsPointerOverGameObject() const { return AnyOver(GameInput().mousePosition()); }
+
+bool EventSystem::IsPointerOverGameObject(int64_t fingerId) const {
+    const Input& input = GameInput();
+    for (int i = 0; i < input.touchCount(); ++i)
+        if (input.GetTouch(i).fingerId == fingerId) return AnyOver(input.GetTouch(i).position);
+    return false;
+}
+
+bool EventSystem::PressWidget(std::string_view name) {
+    for (PointerTarget* t : _targets)
+        if (t->PressByName(name)) return true;
+    return false;
+}

@@ -1,0 +1,45 @@
+// The pointer-over-widget test: before the camera controller treats a press as a gesture
+// it asks whether a window widget lies under the pointer. Widget layers (a canvas) register
+// as pointer targets; input scripts also press widgets by name through here.
+//
+//   scene->AddComponent<EventSystem>();               // EventSystem::current from then on
+//   EventSystem::current->AddTarget(&canvas);         // canvas implements PointerTarget
+//   if (EventSystem::current->IsPointerOverGameObject()) return;
+//
+// It does not deliver clicks itself: each target reads Input for its own widgets.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/component.h"
+#include "host/math.h"
+
+class PointerTarget {
+public:
+    virtual ~PointerTarget() = default;
+    // Whether a widget that takes pointer input lies under the screen point (pixels, bottom-left).
+    virtual bool IsOver(Vec2 screenPoint) const = 0;
+    // Presses and releases the active widget of that name as a tap would; false if none.
+    virtual bool PressByName(std::string_view) { return false; }
+};
+
+class EventSystem : public Component {
+public:
+    static EventSystem* current;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void AddTarget(PointerTarget* target);
+    void RemoveTarget(PointerTarget* target);
+
+    bool IsPointerOverGameObject() const;                  // the mouse pointer
+    bool IsPointerOverGameObject(int64_t fingerId) const;  // that finger, if it is down
+    bool PressWidget(std::string_view name);
+
+private:
+    bool AnyOver(Vec2 screenPoint) const;
+    std::vector<PointerTarget*> _targets;
+};
