@@ -168,6 +168,25 @@ TEST_F(HostRender, AQuadCoversOnlyTheInkOfItsCellTheSamePictureForFewerPixels) {
     EXPECT_TRUE(Build().vertices.empty()) << "a cell with no ink draws nothing";
 }
 
+TEST_F(HostRender, InkIsFoundAcrossLongRowsAndOutlivesThePixels) {
+    // 200 x 4, ink only in columns 70..129, which straddle the 64-pixel words of the mask.
+    std::vector<uint8_t> pixels(200 * 4 * 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 70; x < 130; ++x) pixels[(y * 200 + x) * 4 + 3] = 9;
+    auto texture = MakeTexture("long", 200, 4, pixels);
+    EXPECT_FALSE(texture->opaque);
+    ReleasePixels(*texture);  // as a window backend does once the GPU has the picture
+    EXPECT_TRUE(texture->pixels.empty());
+    Quad(texture, {0, 0, 5});
+    const DrawList& out = Build();
+    ASSERT_EQ(out.vertices.size(), 6u);
+    float uMin = 1, uMax = 0;
+    for (const DrawVertex& v : out.vertices) uMin = std::min(uMin, v.u), uMax = std::max(uMax, v.u);
+    EXPECT_FLOAT_EQ(uMin, 68.0f / 200);  // two texels of margin either side
+    EXPECT_FLOAT_EQ(uMax, 132.0f / 200);
+    EXPECT_TRUE(MakeTexture("solid", 3, 3, std::vector<uint8_t>(36, 255))->opaque);
+}
+
 TEST_F(HostRender, InactiveObjectsDisabledRenderersAndMissingPicturesDrawNothing) {
     struct Case {
         const char* what;

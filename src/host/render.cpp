@@ -3,6 +3,7 @@
 #include "host/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -60,7 +61,24 @@ std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, st
     texture->height = height;
     texture->pixels = std::move(pixels);
     texture->id = NextTextureId();
+    if (texture->HasPixels()) {
+        const size_t words = texture->InkWords();
+        texture->ink.assign(words * static_cast<size_t>(height), 0);
+        texture->opaque = true;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t a = texture->pixels[(static_cast<size_t>(y) * width + x) * 4 + 3];
+                if (a) texture->ink[static_cast<size_t>(y) * words + x / 64] |= uint64_t{1} << (x % 64);
+                texture->opaque = texture->opaque && a == 255;
+            }
+    }
     return texture;
+}
+
+// Every texture is made by MakeTexture as a mutable object, so freeing its pixels through a
+// const view is sound; the rest of the picture's description stays.
+void ReleasePixels(const Texture& texture) {
+    std::vector<uint8_t>().swap(const_cast<Texture&>(texture).pixels);
 }
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
@@ -182,7 +200,8 @@ constexpr int kInkMargin = 2;  // texels kept around the ink, so filtering at it
 
 Ink FindInk(const Texture& t, float u0, float v0, float u1, float v1) {
     const int w = t.width, h = t.height;
-    if (w <= 0 || h <= 0 || t.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return {};
+    const size_t words = t.InkWords();
+    if (w <= 0 || h <= 0 || t.ink.size() != words * static_cast<size_t>(h)) return {};
     const auto column = [&](float u, bool up) {
         return std::clamp(static_cast<int>(up ? std::ceil(u * w) : std::floor(u * w)), 0, w);
     };
@@ -192,12 +211,22 @@ Ink FindInk(const Texture& t, float u0, float v0, float u1, float v1) {
     const int x0 = column(u0, false), x1 = column(u1, true), y0 = row(v1, false), y1 = row(v0, true);
     int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* line = &t.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
-        for (int x = x0; x < x1; ++x)
-            if (line[x * 4 + 3] != 0) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
+        const uint64_t* line = &t.ink[static_cast<size_t>(y) * words];
+        // The first and last inked pixel of the row within [x0, x1), a word at a time.
+        int first = -1, last = -1;
+        for (int x = x0; x < x1;) {
+            const int word = x / 64, bit = x % 64, end = std::min(x1, (word + 1) * 64);
+            uint64_t bits = line[word] >> bit;
+            if (end - x < 64) bits &= (uint64_t{1} << (end - x)) - 1;
+            if (bits) {
+                if (first < 0) first = x + std::countr_zero(bits);
+                last = x + 63 - std::countl_zero(bits);
             }
+            x = end;
+        }
+        if (first < 0) continue;
+        left = std::min(left, first), right = std::max(right, last);
+        top = std::min(top, y), bottom = std::max(bottom, y);
     }
     if (right < left) return {0, 0, 0, 0};
     left = std::max(x0, left - kInkMargin), right = std::min(x1 - 1, right + kInkMargin);

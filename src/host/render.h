@@ -27,19 +27,28 @@ struct Color {
     static constexpr Color White() { return {1, 1, 1, 1}; }
 };
 
-// A picture in memory: RGBA, 8 bits per channel, straight alpha, top row first.
+// A picture: RGBA, 8 bits per channel, straight alpha, top row first; fixed once made.
 struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
+    // Empty once a window backend holds the picture itself (ReleasePixels): what drawing
+    // needs to know of it afterwards is kept in the fields below.
     std::vector<uint8_t> pixels;
-    uint64_t id = 0;  // unique per texture; the backend keys its GPU copy on it
+    uint64_t id = 0;      // unique per texture; the backend keys its GPU copy on it
+    bool opaque = false;  // no pixel lets anything through
+    // One bit per pixel that has any alpha, rows top first, InkWords() words a row.
+    std::vector<uint64_t> ink;
+    size_t InkWords() const { return (static_cast<size_t>(width) + 63) / 64; }
+    bool HasPixels() const { return pixels.size() == static_cast<size_t>(width) * height * 4 && width > 0; }
 };
 
 // Decoded once per name and shared; null (with one error line) when missing or unreadable.
 std::shared_ptr<const Texture> LoadTexture(const std::string& name);
 // A texture made in code (for example a font atlas); given a fresh id.
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels);
+// Frees the memory copy of a picture that a backend now holds on its GPU.
+void ReleasePixels(const Texture& texture);
 // Writes RGBA pixels (top row first) as a PNG file, replacing it atomically.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
               std::string* error = nullptr);
@@ -72,9 +81,9 @@ public:
     Color color = Color::White();
     Vec2 size{1, 1};
     bool sliced = false;
-    float border = 0;             // texture pixels on each side, for sliced drawing
-    float pixelsPerUnit = 100;    // texture pixels per local unit, for sliced borders
-    Vec2 pivot{0.5f, 0.5f};       // which point of the picture sits on the object (0..1)
+    float border = 0;           // texture pixels on each side, for sliced drawing
+    float pixelsPerUnit = 100;  // texture pixels per local unit, for sliced borders
+    Vec2 pivot{0.5f, 0.5f};     // which point of the picture sits on the object (0..1)
     int renderQueue = 4000;
 };
 

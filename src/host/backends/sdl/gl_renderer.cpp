@@ -2,9 +2,12 @@
 #include "host/backends/sdl/gl_renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +39,8 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
 constexpr uint64_t kSweepEveryFrames = 300;  // how often GPU copies of dropped pictures are freed
+// How long a batch must stand still before it is kept rather than drawn.
+constexpr size_t kStillWindowFrames = 120;
 
 struct GpuTexture {
     GLuint name = 0;
@@ -84,6 +89,32 @@ std::vector<uint8_t> BleedEdges(const Texture& t) {
 }
 }  // namespace
 
+// What a batch drew, kept from one frame to the next to find the part of the picture that
+// did not change.
+struct BatchRecord {
+    uint64_t textureId = 0;
+    uint32_t vertexCount = 0;
+    friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
+};
+
+// The still part of the picture: leading batches that drew exactly the same in every recent
+// frame (the ground and the ground patches of buildings, while the view rests) are kept in
+// an off-screen picture and copied to the screen instead of drawn; only the rest is drawn.
+// On a software rasteriser that halves the frame.
+struct StillPrefix {
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    int width = 0, height = 0;
+    size_t batches = 0;         // how many leading batches the kept picture holds; 0: none
+    std::deque<size_t> recent;  // how many stood still in each recent frame
+    // Last frame, to compare with.
+    std::vector<BatchRecord> lastBatches;
+    std::vector<DrawVertex> lastVertices;
+    Mat4 lastViewProjection;
+    Color lastClear;
+    int lastWidth = 0, lastHeight = 0;
+};
+
 struct GlRenderer::State {
     GLuint program = 0;
     GLint viewProjectionAt = -1;
@@ -96,6 +127,16 @@ struct GlRenderer::State {
     int width = 0, height = 0;
     GLint minFilter = GL_LINEAR_MIPMAP_LINEAR;
     bool blending = true;
+    bool mipmaps = true;
+    bool uploaded = false;  // a picture went to the GPU this frame
+    StillPrefix still;
+
+    void DrawBatches(const DrawList& list, size_t from, size_t to);
+    const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
+    size_t UnchangedBatches(const DrawList& list) const;
+    void Remember(const DrawList& list);
+    bool KeepStill();
+    void FreeStill();
 };
 
 GlRenderer::GlRenderer() : _s(std::make_unique<State>()) {}
@@ -109,12 +150,15 @@ bool GlRenderer::Init(std::string* error) {
                  std::to_string(epoxy_gl_version() % 10);
         return false;
     }
-    // A software rasteriser pays for every texel it reads: there one mipmap level is
-    // filtered instead of two, which costs a quarter of the frame less for a barely visible change.
+    // A software rasteriser pays for every texel it reads and keeps every mipmap in memory:
+    // there pictures are filtered from their one full level. The art is drawn for about the
+    // size it is seen at, so only a view zoomed far out loses a little smoothness.
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string name = renderer ? renderer : "";
-    if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos)
-        _s->minFilter = GL_LINEAR_MIPMAP_NEAREST;
+    if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos) {
+        _s->minFilter = GL_LINEAR;
+        _s->mipmaps = false;
+    }
 
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;
@@ -166,6 +210,7 @@ bool GlRenderer::Init(std::string* error) {
 
 void GlRenderer::Shutdown() {
     State& s = *_s;
+    s.FreeStill();
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -184,8 +229,6 @@ void GlRenderer::BeginFrame(int width, int height) {
 
 void GlRenderer::Render(const DrawList& list) {
     State& s = *_s;
-    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT);
     if (++s.frame % kSweepEveryFrames == 0) {
         for (auto it = s.textures.begin(); it != s.textures.end();) {
             if (it->second.source.expired()) {
@@ -196,59 +239,136 @@ void GlRenderer::Render(const DrawList& list) {
             }
         }
     }
-    if (list.vertices.empty()) return;
-
     glUseProgram(s.program);
     glBindVertexArray(s.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
     glUniformMatrix4fv(s.viewProjectionAt, 1, GL_FALSE, &list.viewProjection.m[0][0]);
-    const size_t bytes = list.vertices.size() * sizeof(DrawVertex);
-    if (bytes > s.bufferBytes) {
-        s.bufferBytes = bytes + bytes / 2;  // room to grow without a new allocation every frame
+    if (!list.vertices.empty()) {
+        const size_t bytes = list.vertices.size() * sizeof(DrawVertex);
+        if (bytes > s.bufferBytes) s.bufferBytes = bytes + bytes / 2;  // room to grow
+        // Orphan last frame's storage so the driver need not wait for it, then fill.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.bufferBytes), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
     }
-    // Orphan last frame's storage so the driver need not wait for it, then fill.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.bufferBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
 
-    for (const DrawBatch& batch : list.batches) {
-        if (!batch.texture || batch.vertexCount == 0) continue;
-        const Texture& t = *batch.texture;
-        auto it = s.textures.find(t.id);
-        if (it == s.textures.end()) {
-            if (t.width <= 0 || t.height <= 0 ||
-                t.pixels.size() != static_cast<size_t>(t.width) * t.height * 4) {
-                if (!s.rejected[t.id])
-                    Log::Error("Cannot draw the texture " + t.name + ": its size and pixels disagree");
-                s.rejected[t.id] = true;
-                continue;
-            }
-            GpuTexture gpu;
-            gpu.source = batch.texture;
-            glGenTextures(1, &gpu.name);
-            glBindTexture(GL_TEXTURE_2D, gpu.name);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            gpu.opaque = true;
-            for (size_t i = 3; i < t.pixels.size() && gpu.opaque; i += 4) gpu.opaque = t.pixels[i] == 255;
-            const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
-            const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         pixels.data());
-            glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, s.minFilter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            it = s.textures.emplace(t.id, std::move(gpu)).first;
-        } else {
-            glBindTexture(GL_TEXTURE_2D, it->second.name);
+    // The kept picture holds the batches that stood still in every recent frame, so a unit
+    // walking in and out of it does not force it to be drawn again and again. A frame that
+    // changed everything (the view moved) says nothing about what stands still.
+    const size_t still = s.UnchangedBatches(list);
+    StillPrefix& p = s.still;
+    if (still == 0)
+        p.recent.clear();
+    else {
+        if (p.recent.size() == kStillWindowFrames) p.recent.pop_front();
+        p.recent.push_back(still);
+    }
+    const size_t keep = p.recent.empty() ? 0 : *std::min_element(p.recent.begin(), p.recent.end());
+    if (keep != p.batches) {
+        p.batches = 0;
+        if (keep > 0 && s.KeepStill()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+            glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            s.DrawBatches(list, 0, keep);
+            p.batches = keep;
         }
+    }
+    const bool kept = p.batches > 0;
+    if (kept) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.still.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    s.DrawBatches(list, p.batches, list.batches.size());
+    s.Remember(list);
+#ifdef __GLIBC__
+    // The memory copies of pictures uploaded this frame are gone; give their pages back.
+    if (s.uploaded) malloc_trim(0);
+#endif
+    s.uploaded = false;
+}
+
+// How many leading batches draw exactly what they drew last frame, seen the same way.
+size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
+    const StillPrefix& p = still;
+    if (std::memcmp(&list.viewProjection, &p.lastViewProjection, sizeof(Mat4)) != 0 ||
+        !(list.clearColor == p.lastClear) || width != p.lastWidth || height != p.lastHeight)
+        return 0;
+    size_t n = 0;
+    const size_t count = std::min(list.batches.size(), p.lastBatches.size());
+    for (uint32_t first = 0; n < count; ++n) {
+        const DrawBatch& b = list.batches[n];
+        if (!b.texture || !(BatchRecord{b.texture->id, b.vertexCount} == p.lastBatches[n]) ||
+            b.firstVertex != first || first + b.vertexCount > p.lastVertices.size() ||
+            std::memcmp(&list.vertices[first], &p.lastVertices[first], b.vertexCount * sizeof(DrawVertex)) !=
+                0)
+            break;
+        first += b.vertexCount;
+    }
+    return n;
+}
+
+void GlRenderer::State::Remember(const DrawList& list) {
+    StillPrefix& p = still;
+    p.lastBatches.clear();
+    for (const DrawBatch& b : list.batches)
+        p.lastBatches.push_back({b.texture ? b.texture->id : 0, b.vertexCount});
+    p.lastVertices.assign(list.vertices.begin(), list.vertices.end());
+    p.lastViewProjection = list.viewProjection;
+    p.lastClear = list.clearColor;
+    p.lastWidth = width;
+    p.lastHeight = height;
+}
+
+// The off-screen picture at the drawable's size; false (nothing kept) if the driver refuses.
+bool GlRenderer::State::KeepStill() {
+    StillPrefix& p = still;
+    if (p.framebuffer && p.width == width && p.height == height) return true;
+    FreeStill();
+    glGenFramebuffers(1, &p.framebuffer);
+    glGenRenderbuffers(1, &p.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, p.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p.color);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        FreeStill();
+        return false;
+    }
+    p.width = width;
+    p.height = height;
+    return true;
+}
+
+void GlRenderer::State::FreeStill() {
+    StillPrefix& p = still;
+    if (p.framebuffer) glDeleteFramebuffers(1, &p.framebuffer);
+    if (p.color) glDeleteRenderbuffers(1, &p.color);
+    p.framebuffer = p.color = 0;
+    p.width = p.height = 0;
+    p.batches = 0;
+}
+
+void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        const DrawBatch& batch = list.batches[i];
+        if (!batch.texture || batch.vertexCount == 0) continue;
+        const GpuTexture* gpu = Upload(batch.texture);
+        if (!gpu) continue;
+        glBindTexture(GL_TEXTURE_2D, gpu->name);
         // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
-        bool opaque = it->second.opaque;
+        bool opaque = gpu->opaque;
         for (uint32_t v = batch.firstVertex; opaque && v < batch.firstVertex + batch.vertexCount; ++v)
             opaque = list.vertices[v].a == 255;
-        if (opaque == s.blending) {
-            s.blending = !opaque;
-            if (s.blending)
+        if (opaque == blending) {
+            blending = !opaque;
+            if (blending)
                 glEnable(GL_BLEND);
             else
                 glDisable(GL_BLEND);
@@ -256,6 +376,35 @@ void GlRenderer::Render(const DrawList& list) {
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex),
                      static_cast<GLsizei>(batch.vertexCount));
     }
+}
+
+// The GPU copy of a picture, made on its first use; null for a picture that cannot be drawn.
+const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>& texture) {
+    const Texture& t = *texture;
+    if (auto it = textures.find(t.id); it != textures.end()) return &it->second;
+    if (!t.HasPixels()) {
+        if (!rejected[t.id])
+            Log::Error("Cannot draw the texture " + t.name + ": its size and pixels disagree");
+        rejected[t.id] = true;
+        return nullptr;
+    }
+    GpuTexture gpu;
+    gpu.source = texture;
+    glGenTextures(1, &gpu.name);
+    glBindTexture(GL_TEXTURE_2D, gpu.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gpu.opaque = t.opaque;
+    const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
+    const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ReleasePixels(t);  // the GPU holds the picture now; the game needs only its ink
+    uploaded = true;
+    return &textures.emplace(t.id, std::move(gpu)).first->second;
 }
 
 // --- Read-back -----------------------------------------------------------------
