@@ -5,6 +5,7 @@
 
 #include "data/data_base_manager.h"
 #include "data/utilities.h"
+#include "economy/production_script.h"
 #include "ground/ground_manager.h"
 #include "ground/walker_script.h"
 #include "host/engine.h"
@@ -29,6 +30,10 @@ void BaseItemScript::Awake() {
 
 void BaseItemScript::Update() {
     if (Renderer) Renderer->Refresh();
+    // Production runs only in the home base.
+    if (Production && itemData && itemData->configuration.productionRate > 0 && SceneManager::instance &&
+        SceneManager::instance->gameMode == Common::GameMode::NORMAL)
+        Production->UpdateProduction();
 }
 
 void BaseItemScript::OnDestroy() {
@@ -146,6 +151,7 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
     if (Walker) Walker->SetData(this);
     if (UI) UI->SetData(this);
     if (Particles) Particles->SetData(this);
+    if (Production && itemData->configuration.productionRate > 0) Production->SetData(this);
     connectedItems.clear();
     SetPosition({static_cast<float>(posX), 0, static_cast<float>(posZ)});
     UpdateConnectedItems();

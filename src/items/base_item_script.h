@@ -27,6 +27,7 @@
 class BaseItemRendererScript;
 class BaseItemSelectionUIScript;
 class ParticlesScript;
+class ProductionScript;
 class UIScript;
 class WalkerScript;
 
@@ -37,6 +38,7 @@ public:
     WalkerScript* Walker = nullptr;
     UIScript* UI = nullptr;
     ParticlesScript* Particles = nullptr;
+    ProductionScript* Production = nullptr;
 
     int instanceId = 0;
     Common::State state = Common::State::IDLE;

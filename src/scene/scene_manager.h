@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "camera/camera_event.h"
@@ -55,6 +56,15 @@ public:
     int elixirStorageCapacity = 0;
     int moneyStorageCapacity = 0;
     int watertorageCapacity = 0;
+    // Adds a collected amount within the capacity, then takes the collection's shares of the
+    // other stocks (each only if it has them). Unknown names change nothing.
+    void CollectResource(const std::string& resourceType, int amount);
+    // Spends `count` if the stock has it; false (nothing spent) otherwise, for an unknown
+    // name, or for a negative count.
+    bool ConsumeResource(const std::string& resourceType, int count);
+    void RefreshResourceUIs(const std::string& resourceType);
+    // The stock of a resource by name; null for an unknown name.
+    int* StockOf(const std::string& resourceType);
 
     // --- Troops and selection
     int selectedUnit = 0;  // 0 sword man, 1 archer

@@ -7,6 +7,7 @@
 #include "host/scene_object.h"
 #include "host/templates.h"
 #include "items/base_item_script.h"
+#include "economy/production_script.h"
 #include "presentation/base_item_renderer_script.h"
 #include "presentation/particles_script.h"
 #include "presentation/render_quad_script.h"
@@ -192,5 +193,7 @@ void RegisterItemTemplates() {
         particles->MoneyCollectionParticle = Templates::Get("MoneyCollectionParticle");
         particles->DestructionParticle = Templates::Get("DestructionParticle");
         item->Particles = particles;
+
+        item->Production = root.AddComponent<ProductionScript>();
     });
 }

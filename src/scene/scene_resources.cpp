@@ -1,0 +1,57 @@
+// The player's stock: collecting with its shares taken from the other stocks, spending,
+// and pushing the new values to the open windows.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "scene/scene_manager.h"
+
+int* SceneManager::StockOf(const std::string& resourceType) {
+    if (resourceType == "gold") return &numberOfGoldInStorage;
+    if (resourceType == "elixir") return &numberOfElixirInStorage;
+    if (resourceType == "water") return &numberOfWaterInStorage;
+    if (resourceType == "money") return &numberOfMoneyInStorage;
+    if (resourceType == "diamond") return &numberOfDiamondsInStorage;
+    return nullptr;
+}
+
+void SceneManager::CollectResource(const std::string& resourceType, int amount) {
+    const int share = amount * 20 / 100;
+    // Sums are taken in 64 bits: a stock near the top of the range must not wrap.
+    const auto add = [](int& stock, int amount, int capacity) {
+        stock = static_cast<int>(std::clamp<int64_t>(int64_t{amount} + stock, 0, capacity));
+    };
+    if (resourceType == "gold") {
+        add(numberOfGoldInStorage, amount, goldStorageCapacity);
+        ConsumeResource("elixir", share);
+        ConsumeResource("water", share);
+    } else if (resourceType == "elixir") {
+        add(numberOfElixirInStorage, amount, elixirStorageCapacity);
+        ConsumeResource("water", share);
+        ConsumeResource("money", share);
+    } else if (resourceType == "water") {
+        add(numberOfWaterInStorage, amount, watertorageCapacity);
+        ConsumeResource("elixir", share);
+        ConsumeResource("money", share);
+    } else if (resourceType == "money") {
+        add(numberOfMoneyInStorage, amount, moneyStorageCapacity);
+        ConsumeResource("elixir", 100);
+    } else if (resourceType == "diamond") {
+        add(numberOfDiamondsInStorage, amount, std::numeric_limits<int>::max());
+    } else {
+        return;
+    }
+    RefreshResourceUIs(resourceType);
+}
+
+bool SceneManager::ConsumeResource(const std::string& resourceType, int count) {
+    int* stock = StockOf(resourceType);
+    if (!stock || count < 0 || *stock < count) return false;
+    *stock -= count;
+    RefreshResourceUIs(resourceType);
+    return true;
+}
+
+void SceneManager::RefreshResourceUIs(const std::string& resourceType) {
+    (void)resourceType;  // the resource panels of the windows follow the stock from here
+}
