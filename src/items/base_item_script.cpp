@@ -5,6 +5,8 @@
 
 #include "data/data_base_manager.h"
 #include "data/utilities.h"
+#include "items/attacker_script.h"
+#include "items/defender_script.h"
 #include "economy/production_script.h"
 #include "ground/ground_manager.h"
 #include "ground/walker_script.h"
@@ -149,10 +151,15 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
     healthPoints = itemData->configuration.healthPoints;
     if (Renderer) Renderer->Init();
     if (Walker) Walker->SetData(this);
+    if (Attacker) Attacker->SetData(this);
     if (UI) UI->SetData(this);
     if (Particles) Particles->SetData(this);
     if (Production && itemData->configuration.productionRate > 0) Production->SetData(this);
     connectedItems.clear();
+    if (Defender && itemData->configuration.defenceRange > 0) {
+        Defender->SetData(this);
+        Defender->SearchForAttacker();
+    }
     SetPosition({static_cast<float>(posX), 0, static_cast<float>(posZ)});
     UpdateConnectedItems();
 }
@@ -220,3 +227,25 @@ void BaseItemScript::UpdateWall() {
 }
 
 BaseItemSelectionUIScript* BaseItemScript::SelectionUI() const { return UI ? UI->selectionUIInstance.Get() : nullptr; }
+
+// --- Combat -------------------------------------------------------------------
+
+void BaseItemScript::OnReceiveHit(BaseItemScript* enemy) {
+    if (isDestroyed || !enemy || !enemy->itemData || !itemData) return;
+    if (UI) UI->ShowEnergyBarUI(true);
+    healthPoints -= enemy->itemData->configuration.hitPoints;
+    if (UI && UI->energyBarUIInstance.Get())
+        UI->energyBarUIInstance.Get()->SetProgress(healthPoints / itemData->configuration.healthPoints);
+    if (healthPoints > 0) return;
+
+    healthPoints = 0;
+    if (Walker) Walker->CancelWalk();
+    SetState(Common::State::DESTROYED);
+    isDestroyed = true;
+    if (UI) UI->ShowEnergyBarUI(false);
+    if (GroundManager::instance) GroundManager::instance->UpdateBaseItemNodes(*this, GroundManager::Action::REMOVE);
+    if (!IsCharacter() && !HasName("Wall")) {
+        if (Particles) Particles->ShowDestructionParticle();
+    }
+    if (!OnItemDestroy.Empty()) OnItemDestroy.Invoke(this);
+}

@@ -24,7 +24,9 @@
 #include "host/object.h"
 #include "host/routine.h"
 
+class AttackerScript;
 class BaseItemRendererScript;
+class DefenderScript;
 class BaseItemSelectionUIScript;
 class ParticlesScript;
 class ProductionScript;
@@ -39,6 +41,8 @@ public:
     UIScript* UI = nullptr;
     ParticlesScript* Particles = nullptr;
     ProductionScript* Production = nullptr;
+    AttackerScript* Attacker = nullptr;
+    DefenderScript* Defender = nullptr;
 
     int instanceId = 0;
     Common::State state = Common::State::IDLE;
@@ -92,6 +96,11 @@ public:
     void _OnFinishWalkReturnBuilder();
     void WalkRandom(BaseItemScript* parentItem);
     void WalkRandomLoop();
+
+    // --- Combat
+    // Takes one hit of the enemy's catalogue hitPoints; at 0 the item falls: destroyed
+    // sprites, its cells freed, debris and a shake for a building, OnItemDestroy raised.
+    void OnReceiveHit(BaseItemScript* enemy);
 
     // --- Walls
     // Chooses the joined look from the segments at +x and +z: 0 none, 1 +x, 2 +z, 3 both.

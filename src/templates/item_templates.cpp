@@ -8,6 +8,8 @@
 #include "host/templates.h"
 #include "items/base_item_script.h"
 #include "economy/production_script.h"
+#include "items/attacker_script.h"
+#include "items/defender_script.h"
 #include "presentation/base_item_renderer_script.h"
 #include "presentation/particles_script.h"
 #include "presentation/render_quad_script.h"
@@ -195,5 +197,7 @@ void RegisterItemTemplates() {
         item->Particles = particles;
 
         item->Production = root.AddComponent<ProductionScript>();
+        item->Attacker = root.AddComponent<AttackerScript>();
+        item->Defender = root.AddComponent<DefenderScript>();
     });
 }
