@@ -8,6 +8,7 @@
 #include "items/attacker_script.h"
 #include "items/defender_script.h"
 #include "economy/production_script.h"
+#include "economy/training_script.h"
 #include "ground/ground_manager.h"
 #include "ground/walker_script.h"
 #include "host/engine.h"
@@ -152,6 +153,7 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
     if (Renderer) Renderer->Init();
     if (Walker) Walker->SetData(this);
     if (Attacker) Attacker->SetData(this);
+    if (Training) Training->SetData(this);
     if (UI) UI->SetData(this);
     if (Particles) Particles->SetData(this);
     if (Production && itemData->configuration.productionRate > 0) Production->SetData(this);

@@ -30,6 +30,7 @@ class DefenderScript;
 class BaseItemSelectionUIScript;
 class ParticlesScript;
 class ProductionScript;
+class TrainingScript;
 class UIScript;
 class WalkerScript;
 
@@ -41,6 +42,7 @@ public:
     UIScript* UI = nullptr;
     ParticlesScript* Particles = nullptr;
     ProductionScript* Production = nullptr;
+    TrainingScript* Training = nullptr;
     AttackerScript* Attacker = nullptr;
     DefenderScript* Defender = nullptr;
 

@@ -62,9 +62,12 @@ public:
     // Spends `count` if the stock has it; false (nothing spent) otherwise, for an unknown
     // name, or for a negative count.
     bool ConsumeResource(const std::string& resourceType, int count);
+    // Gives back or hands over an amount as it is, within the capacity: no shares are taken.
+    void AddResource(const std::string& resourceType, int amount);
     void RefreshResourceUIs(const std::string& resourceType);
     // The stock of a resource by name; null for an unknown name.
     int* StockOf(const std::string& resourceType);
+    int CapacityOf(const std::string& resourceType) const;
 
     // --- Troops and selection
     int selectedUnit = 0;  // 0 sword man, 1 archer

@@ -15,12 +15,30 @@ int* SceneManager::StockOf(const std::string& resourceType) {
     return nullptr;
 }
 
+namespace {
+// Sums are taken in 64 bits: a stock near the top of the range must not wrap.
+void add(int& stock, int amount, int capacity) {
+    stock = static_cast<int>(std::clamp<int64_t>(int64_t{amount} + stock, 0, std::max(capacity, 0)));
+}
+}  // namespace
+
+int SceneManager::CapacityOf(const std::string& resourceType) const {
+    if (resourceType == "gold") return goldStorageCapacity;
+    if (resourceType == "elixir") return elixirStorageCapacity;
+    if (resourceType == "water") return watertorageCapacity;
+    if (resourceType == "money") return moneyStorageCapacity;
+    return std::numeric_limits<int>::max();  // diamonds are not capped
+}
+
+void SceneManager::AddResource(const std::string& resourceType, int amount) {
+    int* stock = StockOf(resourceType);
+    if (!stock || amount == 0) return;
+    add(*stock, amount, CapacityOf(resourceType));
+    RefreshResourceUIs(resourceType);
+}
+
 void SceneManager::CollectResource(const std::string& resourceType, int amount) {
     const int share = amount * 20 / 100;
-    // Sums are taken in 64 bits: a stock near the top of the range must not wrap.
-    const auto add = [](int& stock, int amount, int capacity) {
-        stock = static_cast<int>(std::clamp<int64_t>(int64_t{amount} + stock, 0, capacity));
-    };
     if (resourceType == "gold") {
         add(numberOfGoldInStorage, amount, goldStorageCapacity);
         ConsumeResource("elixir", share);

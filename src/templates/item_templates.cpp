@@ -8,6 +8,7 @@
 #include "host/templates.h"
 #include "items/base_item_script.h"
 #include "economy/production_script.h"
+#include "economy/training_script.h"
 #include "items/attacker_script.h"
 #include "items/defender_script.h"
 #include "presentation/base_item_renderer_script.h"
@@ -197,6 +198,7 @@ void RegisterItemTemplates() {
         item->Particles = particles;
 
         item->Production = root.AddComponent<ProductionScript>();
+        item->Training = root.AddComponent<TrainingScript>();
         item->Attacker = root.AddComponent<AttackerScript>();
         item->Defender = root.AddComponent<DefenderScript>();
     });

@@ -1,0 +1,76 @@
+#include "economy/training_script.h"
+
+#include "data/items_collection.h"
+#include "host/engine.h"
+#include "host/log.h"
+#include "items/base_item_script.h"
+#include "scene/scene_manager.h"
+
+TroopPrice TroopPrice::Of(const std::string& troopName) {
+    if (troopName == "SwordMan") return {10, 10, 10, true};
+    if (troopName == "Archer") return {10, 20, 30, true};
+    return {};
+}
+
+void TrainingScript::AddToTrainingQueue(int troopId) {
+    trainingQueue.push_back(troopId);
+    if (_currentTrainingTroop == -1) {
+        _currentTrainingTroop = troopId;
+        BeginTraining();
+    }
+}
+
+void TrainingScript::RemoveFromTrainingQueue(int index) {
+    if (index < 0 || index >= static_cast<int>(trainingQueue.size())) return;
+    trainingQueue.erase(trainingQueue.begin() + index);
+    if (index != 0) return;
+    StopRoutine(_startTrainingCoroutine);
+    _startTrainingCoroutine = {};
+    if (!trainingQueue.empty()) {
+        _currentTrainingTroop = trainingQueue.front();
+        BeginTraining();
+    } else {
+        _currentTrainingTroop = -1;
+    }
+}
+
+void TrainingScript::BeginTraining() { _startTrainingCoroutine = StartRoutine(StartTraining()); }
+
+Routine TrainingScript::StartTraining() {
+    const auto entry = Items::GetItem(_currentTrainingTroop);
+    const float buildTime = entry ? entry->configuration.buildTime : 0;
+    trainingStartTime = static_cast<float>(GameClock().realtimeSinceStartup);
+    co_await Wait(buildTime);
+
+    SceneManager* scene = SceneManager::instance;
+    if (scene && _baseItem) {
+        const Vec3 cell = _baseItem->GetRandomFrontCellPosition();
+        BaseItemScript* troop = scene->AddItem(_currentTrainingTroop, -1, static_cast<int>(cell.x),
+                                               static_cast<int>(cell.z), true, true);
+        if (troop)
+            if (BaseItemScript* camp = scene->GetNearestArmyCamp(troop->GetPosition()))
+                troop->WalkRandom(camp);
+    }
+    _currentTrainingTroop = -1;
+    if (!trainingQueue.empty()) trainingQueue.erase(trainingQueue.begin());
+    _startTrainingCoroutine = {};
+    if (!trainingQueue.empty()) {
+        _currentTrainingTroop = trainingQueue.front();
+        BeginTraining();
+    }
+}
+
+void TrainingScript::OnDestroy() {
+    SceneManager* scene = SceneManager::instance;
+    if (!scene || trainingQueue.empty()) return;
+    for (int troopId : trainingQueue) {
+        const auto entry = Items::GetItem(troopId);
+        const TroopPrice price = TroopPrice::Of(entry ? entry->name : "");
+        scene->AddResource("elixir", price.elixir);
+        scene->AddResource("water", price.water);
+        scene->AddResource("money", price.money);
+    }
+    Log::Info("Returned the price of " + std::to_string(trainingQueue.size()) +
+              " troop orders left untrained");
+    trainingQueue.clear();
+}

@@ -1,0 +1,99 @@
+// Troop training: orders in turn, cancellations, and the refund of orders a reload drops.
+#include <gtest/gtest.h>
+
+#include "economy/training_script.h"
+#include "ground/walker_script.h"
+#include "items/base_item_script.h"
+#include "scene/scene_manager.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+constexpr int kSwordMan = 6704, kArcher = 5492;  // trained in 5 and 8 seconds
+
+class TrainingTest : public GameFixture {
+protected:
+    void SetUp() override {
+        StartGameAndLoadHome();
+        for (BaseItemScript* item : Scene().GetAllItems())
+            if (item->HasName("Barrack")) barrack = item;
+        ASSERT_NE(barrack, nullptr);
+    }
+    SceneManager& Scene() { return *SceneManager::instance; }
+    TrainingScript& Queue() { return *barrack->Training; }
+    int Count(const char* name) {
+        int n = 0;
+        for (BaseItemScript* item : Scene().GetAllItems()) n += item->HasName(name);
+        return n;
+    }
+    void Seconds(double s) { Tick(static_cast<int>(s / kStep + 0.5)); }
+    BaseItemScript* barrack = nullptr;
+};
+
+TEST_F(TrainingTest, OrdersTrainOneAfterAnotherAndWalkToACamp) {
+    const int before = Count("SwordMan");
+    for (int i = 0; i < 3; ++i) Queue().AddToTrainingQueue(kSwordMan);
+    EXPECT_EQ(Queue().CurrentTrainingTroop(), kSwordMan);
+    Seconds(4.9);
+    EXPECT_EQ(Count("SwordMan"), before);
+    Seconds(0.2);
+    EXPECT_EQ(Count("SwordMan"), before + 1);
+    EXPECT_EQ(Queue().trainingQueue.size(), 2u);
+    BaseItemScript* fresh = Scene().GetAllItems().back();
+    ASSERT_TRUE(fresh->HasName("SwordMan"));
+    EXPECT_TRUE(fresh->ownedItem);
+    EXPECT_TRUE(fresh->Walker->IsWalking()) << "off to the nearest camp";
+    Seconds(10);
+    EXPECT_EQ(Count("SwordMan"), before + 3);
+    EXPECT_TRUE(Queue().trainingQueue.empty());
+    EXPECT_EQ(Queue().CurrentTrainingTroop(), -1);
+}
+
+TEST_F(TrainingTest, CancellingBehindTheHeadLeavesItsTrainingAlone) {
+    Queue().AddToTrainingQueue(kArcher);
+    Queue().AddToTrainingQueue(kSwordMan);
+    Queue().AddToTrainingQueue(kSwordMan);
+    const float started = Queue().trainingStartTime;
+    Seconds(3);
+    Queue().RemoveFromTrainingQueue(2);
+    EXPECT_EQ(Queue().trainingStartTime, started);
+    EXPECT_EQ(Queue().trainingQueue, (std::vector<int>{kArcher, kSwordMan}));
+    const int archers = Count("Archer");
+    Seconds(5.1);  // the archer finishes on its own time
+    EXPECT_EQ(Count("Archer"), archers + 1);
+}
+
+TEST_F(TrainingTest, CancellingTheHeadStartsTheNextWithAFullTime) {
+    const int before = Count("SwordMan") + Count("Archer");
+    Queue().AddToTrainingQueue(kArcher);
+    Queue().AddToTrainingQueue(kSwordMan);
+    Seconds(4);
+    Queue().RemoveFromTrainingQueue(0);
+    EXPECT_EQ(Queue().CurrentTrainingTroop(), kSwordMan);
+    Seconds(4.9);
+    EXPECT_EQ(Count("SwordMan") + Count("Archer"), before) << "the archer never comes";
+    Seconds(0.2);
+    EXPECT_EQ(Count("SwordMan"), before - Count("Archer") + 1);
+
+    // The only order cancelled: idle, and the next order starts at once.
+    Queue().AddToTrainingQueue(kArcher);
+    Queue().RemoveFromTrainingQueue(0);
+    EXPECT_EQ(Queue().CurrentTrainingTroop(), -1);
+    Seconds(1);
+    Queue().AddToTrainingQueue(kSwordMan);
+    EXPECT_EQ(Queue().CurrentTrainingTroop(), kSwordMan);
+}
+
+TEST_F(TrainingTest, OrdersDroppedByAReloadAreRefunded) {
+    Scene().numberOfElixirInStorage = Scene().numberOfWaterInStorage = Scene().numberOfMoneyInStorage = 100;
+    Queue().AddToTrainingQueue(kSwordMan);
+    Queue().AddToTrainingQueue(kArcher);
+    Scene().LoadUserScene();
+    Tick();
+    EXPECT_EQ(Scene().numberOfElixirInStorage, 120);
+    EXPECT_EQ(Scene().numberOfWaterInStorage, 130);
+    EXPECT_EQ(Scene().numberOfMoneyInStorage, 140);
+    EXPECT_TRUE(log.Contains("Returned the price of 2 troop orders left untrained"));
+}
+
+}  // namespace
