@@ -285,10 +285,15 @@ void GlRenderer::Render(const DrawList& list) {
     }
     s.DrawBatches(list, p.batches, list.batches.size());
     s.Remember(list);
+    if (s.uploaded) {
+        // Something new came into view (a base was loaded): what stood still before says
+        // little about what will now.
+        p.recent.clear();
 #ifdef __GLIBC__
-    // The memory copies of pictures uploaded this frame are gone; give their pages back.
-    if (s.uploaded) malloc_trim(0);
+        // The memory copies of the pictures uploaded are gone; give their pages back.
+        malloc_trim(0);
 #endif
+    }
     s.uploaded = false;
 }
 
