@@ -210,7 +210,10 @@ void GlRenderer::Render(const DrawList& list) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.bufferBytes), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
 
-    for (const DrawBatch& batch : list.batches) {
+    for (size_t b = 0; b < list.batches.size(); ++b) {
+        const DrawBatch& batch = list.batches[b];
+        if (b == list.uiFirstBatch)  // the interface, in screen pixels, over the world
+            glUniformMatrix4fv(s.viewProjectionAt, 1, GL_FALSE, &list.uiProjection.m[0][0]);
         if (!batch.texture || batch.vertexCount == 0) continue;
         const Texture& t = *batch.texture;
         auto it = s.textures.find(t.id);
