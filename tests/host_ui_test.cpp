@@ -105,11 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {300, 48}, {1920, 1304, 2520, 1400}},
         RectCase{"the same on a small window", 1024, 576, false, 1, {1, 1}, {1, 1}, {1, 1}, {-20, -20},
                  {300, 48}, {768, 521.6f, 1008, 560}},
-        // Portrait: 0.5625 px per unit, so the canvas is 1280 units wide and 2275.6 high.
+        RectCase{"the same at 4:3, where the sides are trimmed", 1024, 768, false, 1, {1, 1}, {1, 1}, {1, 1},
+                 {-20, -20}, {300, 48}, {682.67f, 695.47f, 1002.67f, 746.67f}},
+        // Portrait: 0.75 px per unit, so the canvas is 960 units wide and 1706.7 high.
         RectCase{"top-right corner on a portrait window", 720, 1280, false, 1, {1, 1}, {1, 1}, {1, 1}, {-20, -20},
-                 {300, 48}, {540, 1241.75f, 708.75f, 1268.75f}},
+                 {300, 48}, {480, 1229, 705, 1265}},
         RectCase{"bottom middle on a portrait window", 720, 1280, false, 1, {0.5f, 0}, {0.5f, 0}, {0.5f, 0},
-                 {0, 30}, {400, 100}, {247.5f, 16.875f, 472.5f, 73.125f}},
+                 {0, 30}, {400, 100}, {210, 22.5f, 510, 97.5f}},
         // Stretch with margins left 10, bottom 20, right 30, top 40 inside (340, 160)-(940, 560).
         RectCase{"stretched with margins in a panel", 1280, 720, true, 1, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, -10},
                  {-40, -60}, {350, 180, 910, 520}},

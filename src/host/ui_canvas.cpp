@@ -170,7 +170,7 @@ void Canvas::SetScreenSize(int width, int height) {
 
 Vec2 Canvas::ScreenSize() { return {g_screenWidth, g_screenHeight}; }
 
-float Canvas::ScaleFactor() { return std::min(g_screenWidth / kReferenceWidth, g_screenHeight / kReferenceHeight); }
+float Canvas::ScaleFactor() { return std::min(g_screenWidth / kSafeWidth, g_screenHeight / kReferenceHeight); }
 
 Vec2 Canvas::Size() { return ScreenSize() / ScaleFactor(); }
 

@@ -3,13 +3,16 @@
 // the pointer and fingers to the widget under them.
 //
 //   SceneObject* root = SceneObject::Create("Canvas");
-//   root->AddComponent<Canvas>();                                   // one per layer of windows
+//   root->AddComponent<Canvas>();                                   // 1280 x 720 units at 16:9
 //   RectTransform* bar = CreateUiObject("GoldBar", root);
 //   bar->Place({1, 1}, {1, 1}, {-20, -20}, {300, 48});              // top-right corner, 20 units in
 //
-// Scale rule: one canvas unit is min(width / 1280, height / 720) pixels, so a layout made
-// for 1280 x 720 fits every window whole; a wider or taller window hands the extra room to
-// whatever is anchored to its edges (a portrait 720 x 1280 window is 1280 x 2276 units).
+// Scale rule: one canvas unit is min(width / 960, height / 720) pixels. A 16:9 window shows
+// exactly the 1280 x 720 design; any window keeps the middle 960 x 720 whole, and a wider,
+// narrower or taller one moves whatever is anchored to its edges. So windows stay within
+// 960 units of width and bars and buttons hang on the edges: a 4:3 window is 960 x 720
+// units, a portrait 720 x 1280 one 960 x 1707 (text a third larger than if the whole 1280
+// had to fit), an ultrawide 2560 x 1080 one 1707 x 720.
 // Rectangles stay axis-aligned: an object's local scale (x, y) scales its widget and its
 // children about the pivot; the objects' positions and rotations are not used.
 // Objects under a canvas without a RectTransform pass their parent's rectangle through.
@@ -134,6 +137,7 @@ class RectMask : public Component {};
 class Canvas : public Component, public PointerTarget {
 public:
     static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+    static constexpr float kSafeWidth = 960;  // the width every window shows whole
     static constexpr float kDragThreshold = 10;  // canvas units a press moves before it drags
 
     int sortingOrder = 0;  // higher is drawn over lower; equal ones in the order they woke
