@@ -249,6 +249,7 @@ TEST_F(HostUi, TheEventSystemSeesWidgetsThatCatchThePointer) {
     Frame([](Input& in) { in.MovePointer({700, 400}); });
     EXPECT_TRUE(events->IsPointerOverGameObject());
     Frame([](Input& in) { in.Release(0); });
+    EXPECT_TRUE(events->IsPointerOverGameObject()) << "to the end of the frame it was released in";
     Frame();
     EXPECT_FALSE(events->IsPointerOverGameObject());
     canvasObject->SetActive(false);

@@ -243,8 +243,13 @@ SceneObject* Canvas::PickAt(Vec2 screenPoint) {
 
 bool Canvas::IsOver(Vec2 screenPoint) const {
     if (!IsActiveAndEnabled()) return false;
-    for (const Press& p : _presses)
-        if (p.position == screenPoint) return true;
+    // Where the press is now, from the input itself: the canvas may not have had its turn yet.
+    const Input& input = GameInput();
+    for (const Press& p : _presses) {
+        if (p.mouse && input.mousePosition() == screenPoint) return true;
+        for (int i = 0; !p.mouse && i < input.touchCount(); ++i)
+            if (input.GetTouch(i).fingerId == p.finger && input.GetTouch(i).position == screenPoint) return true;
+    }
     return PickInThis(screenPoint) != nullptr;
 }
 
@@ -260,7 +265,7 @@ bool Canvas::PressByName(std::string_view name) {
 
 bool Canvas::IsHolding(const Button& button) const {
     for (const Press& p : _presses) {
-        if (p.button.Get() != &button) continue;
+        if (p.ended || p.button.Get() != &button) continue;
         SceneObject* over = PickAt(p.position);
         if (over && over->GetComponentInParent<Button>() == &button) return true;
     }
@@ -278,6 +283,7 @@ Button* ButtonAt(Vec2 point) {
 
 void Canvas::Update() {
     JoinEventSystem();
+    std::erase_if(_presses, [](const Press& p) { return p.ended; });
     RouteFingers();
     RouteMouse();
     RouteWheel();
@@ -285,12 +291,12 @@ void Canvas::Update() {
 
 Canvas::Press* Canvas::Find(bool mouse, int64_t finger) {
     for (Press& p : _presses)
-        if (p.mouse == mouse && (mouse || p.finger == finger)) return &p;
+        if (!p.ended && p.mouse == mouse && (mouse || p.finger == finger)) return &p;
     return nullptr;
 }
 
 void Canvas::Begin(bool mouse, int64_t finger, Vec2 position) {
-    std::erase_if(_presses, [&](const Press& p) { return p.mouse == mouse && (mouse || p.finger == finger); });
+    std::erase_if(_presses, [&](const Press& p) { return !p.ended && p.mouse == mouse && (mouse || p.finger == finger); });
     SceneObject* hit = PickAt(position);
     if (!hit || hit->GetComponentInParent<Canvas>() != this) return;  // another canvas's, or the world's
     Press p;
@@ -323,8 +329,8 @@ void Canvas::End(bool mouse, int64_t finger, Vec2 position, bool completed) {
     Press* found = Find(mouse, finger);
     if (!found) return;
     Move(*found, position);
+    found->ended = true;
     const Press p = *found;
-    _presses.erase(_presses.begin() + (found - _presses.data()));
     if (p.dragging) {
         if (ScrollRect* s = p.scroll.Get()) s->EndDrag();
     } else if (Button* b = p.button.Get(); b && completed && ButtonAt(position) == b) {
@@ -352,7 +358,7 @@ void Canvas::RouteFingers() {
     }
     // A finger that is no longer listed went without a word (the window lost focus, say).
     std::erase_if(_presses, [&](const Press& p) {
-        if (p.mouse) return false;
+        if (p.mouse || p.ended) return false;
         for (int i = 0; i < input.touchCount(); ++i)
             if (input.GetTouch(i).fingerId == p.finger) return false;
         return true;

@@ -161,7 +161,9 @@ public:
     static SceneObject* PickAt(Vec2 screenPoint);
     SceneObject* PickInThis(Vec2 screenPoint) const;
 
-    // PointerTarget: a widget is under the point, or a press this canvas holds is there.
+    // PointerTarget: a widget is under the point, or the point is where a press that began on
+    // this canvas's widgets is now (until the end of the frame it is released in, so whoever
+    // asks, before or after the canvas's turn, hears the same).
     bool IsOver(Vec2 screenPoint) const override;
     // Clicks the active, interactable button of that name as a tap would.
     bool PressByName(std::string_view name) override;
@@ -177,6 +179,7 @@ private:
         Ref<Button> button;
         Ref<ScrollRect> scroll;
         bool dragging = false;
+        bool ended = false;  // released this frame; forgotten at the canvas's next turn
     };
     Press* Find(bool mouse, int64_t finger);
     void Begin(bool mouse, int64_t finger, Vec2 position);
