@@ -41,11 +41,15 @@ TEST(Window, TheScreenshotShowsTheDrawnFrame) {
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
         ++counts[(pixels[i * 3] << 16) | (pixels[i * 3 + 1] << 8) | pixels[i * 3 + 2]];
     // The top-left corner is background; the test card sits in the middle.
-    const uint32_t corner = (pixels[0] << 16) | (pixels[1] << 8) | pixels[2];
-    const uint32_t middleLeft = [&] {
-        const size_t i = (static_cast<size_t>(h) / 2 * w + w / 4 + 10) * 3;  // on the checkered quad
+    const auto at = [&](size_t x, size_t y) {
+        const size_t i = (y * static_cast<size_t>(w) + x) * 3;
         return static_cast<uint32_t>((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
-    }();
+    };
+    const uint32_t corner = at(0, 0);
+    const uint32_t middleLeft = at(static_cast<size_t>(w) * 18 / 100, static_cast<size_t>(h) / 2);  // the checkers, left of the shop
+    // The interface's shop window covers the lower middle with warm parchment.
+    const uint32_t shop = at(static_cast<size_t>(w) / 2, static_cast<size_t>(h) * 3 / 4);
+    const int shopR = (shop >> 16) & 255, shopG = (shop >> 8) & 255, shopB = shop & 255;
     // The label's tinted run sits above the middle: the rows were written top first.
     size_t tintAbove = 0, tintBelow = 0;
     for (int y = 0; y < h; ++y)
@@ -63,6 +67,8 @@ TEST(Window, TheScreenshotShowsTheDrawnFrame) {
     EXPECT_LT(static_cast<double>(most) / (static_cast<double>(w) * h), 0.95)
         << "mostly one colour: nothing was drawn";
     EXPECT_NE(corner, middleLeft) << "the quad covers the background";
+    EXPECT_TRUE(shopR > 200 && shopG > 170 && shopR > shopB + 30)
+        << "the interface is drawn over the world; found " << shopR << " " << shopG << " " << shopB;
     EXPECT_GT(tintAbove, 100u) << "the label's coloured run is drawn in its colour";
     EXPECT_LT(tintBelow * 10, tintAbove) << "upside down?";
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))

@@ -49,7 +49,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     std::string size;
     app.add_option("--size", size, "Window size, WxH (default 1280x720)");
-    app.add_flag("--render-test", result.renderTest, "Show a test card of every kind of picture (checks a window)");
+    app.add_flag("--render-test", result.renderTest,
+                 "Show a test card of every kind of picture and widget (checks a window)");
+    app.add_flag("--ui-test", result.uiTest, "Show the interface test card over the game: bars, buttons, a shop");
 
     try {
         app.parse(argc, argv);

@@ -11,7 +11,8 @@
 struct ParseResult {
     AppOptions options;
     std::optional<int> exitStatus;  // set when the program should stop right away
-    bool renderTest = false;        // hold the render test card in front of the camera
+    bool renderTest = false;        // hold the render test card in front of the camera, with the interface's
+    bool uiTest = false;            // show the interface test card over the game
 };
 
 ParseResult ParseCommandLine(int argc, char** argv);

@@ -4,6 +4,7 @@
 #include "scene/scene_manager.h"
 #include "templates/game_scene.h"
 #include "templates/render_test_card.h"
+#include "templates/ui_test_card.h"
 
 namespace {
 Json DumpGameState() { return SceneManager::instance ? SceneManager::instance->DumpState() : Json::object(); }
@@ -12,9 +13,10 @@ Json DumpGameState() { return SceneManager::instance ? SceneManager::instance->D
 int main(int argc, char** argv) {
     ParseResult parsed = ParseCommandLine(argc, argv);
     if (parsed.exitStatus) return *parsed.exitStatus;
-    auto buildScene = [renderTest = parsed.renderTest] {
+    auto buildScene = [renderTest = parsed.renderTest, uiTest = parsed.uiTest] {
         BuildGameScene();
         if (renderTest) BuildRenderTestCard();
+        if (renderTest || uiTest) BuildUiTestCard();
     };
     return RunApp(parsed.options, {buildScene, DumpGameState});
 }

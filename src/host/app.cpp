@@ -14,6 +14,7 @@
 #include "host/log.h"
 #include "host/render.h"
 #include "host/storage.h"
+#include "host/ui_canvas.h"
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
@@ -101,8 +102,9 @@ Camera* MainCamera(const Engine& engine) {
     return nullptr;
 }
 
-// The window shows the main camera's view at the drawable's size.
+// The window shows the main camera's view, and the interface over it, at the drawable's size.
 void FitCamera(const Engine& engine, const Backend& backend) {
+    Canvas::SetScreenSize(backend.Width(), backend.Height());
     if (!backend.HasWindow()) return;  // headless keeps the camera as the scene made it
     if (Camera* camera = MainCamera(engine)) camera->SetViewport(backend.Width(), backend.Height());
 }
@@ -113,6 +115,7 @@ void BuildFrame(const Engine& engine, const Backend& backend, DrawList& list) {
         BuildDrawList(*camera, list);
     else
         list.Clear();
+    BuildUiDrawList(list);
 }
 }  // namespace
 

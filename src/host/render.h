@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -121,9 +122,14 @@ struct DrawList {
     std::vector<DrawBatch> batches;
     Mat4 viewProjection;
     Color clearColor{0.28f, 0.45f, 0.22f, 1};
+    // The interface, drawn over the world: batches from uiFirstBatch on are in screen pixels
+    // (origin bottom-left) and use uiProjection instead. SIZE_MAX: the list has no interface.
+    Mat4 uiProjection;
+    size_t uiFirstBatch = SIZE_MAX;
     void Clear() {
         vertices.clear();
         batches.clear();
+        uiFirstBatch = SIZE_MAX;
     }
 };
 

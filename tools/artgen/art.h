@@ -117,7 +117,24 @@ void BarFill(cairo_t* cr, const Cell& cell);
 void CollectBubble(cairo_t* cr, const Cell& cell);
 // Window parts meant to be stretched by their middles (nine-slice): corners stay put.
 void Panel(cairo_t* cr, const Cell& cell);
-void Button(cairo_t* cr, const Cell& cell, bool pressed);
+enum class ButtonStyle { Orange, Green, Red, Blue };
+struct ButtonColors {
+    Rgb face, rim;
+};
+ButtonColors ColorsOf(ButtonStyle style);
+void Button(cairo_t* cr, const Cell& cell, bool pressed, ButtonStyle style = ButtonStyle::Orange);
+// Shared by the interface painters.
+void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
+void DropShadow(cairo_t* cr, const std::function<void()>& path, double dy, double alpha, int blur);
+
+// --- Window parts (window_parts.cpp) -------------------------------------------
+// Round buttons carry their symbol; pressed ones sink into their lip like the long buttons.
+enum class Symbol { None, Swords, Shop, Bank, Close, Back };
+void RoundButton(cairo_t* cr, const Cell& cell, bool pressed, ButtonStyle style, Symbol symbol);
+void Tile(cairo_t* cr, const Cell& cell, bool pressed);  // a shop card, sliced
+void Ribbon(cairo_t* cr, const Cell& cell);              // a window's title banner
+void Star(cairo_t* cr, const Cell& cell, bool earned);
+void Notice(cairo_t* cr, const Cell& cell);              // a dark pill for short messages, sliced
 void Projectile(cairo_t* cr, const Cell& cell, bool arrow);
 void GroundTexture(cairo_t* cr, int size, int cells);
 

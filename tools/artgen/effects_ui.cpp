@@ -8,7 +8,6 @@
 #include "art.h"
 
 namespace art {
-namespace {
 
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -18,6 +17,8 @@ void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
     cairo_close_path(cr);
 }
+
+namespace {
 
 // --- Resource shapes, shared by icons and effects ----------------------------------
 // Each is drawn centred on the origin at unit size (about -1..1).
@@ -518,7 +519,7 @@ void CollectBubble(cairo_t* cr, const Cell& cell) {
 }
 
 // A soft shadow of the current path, blurred, under what comes next.
-static void DropShadow(cairo_t* cr, const std::function<void()>& path, double dy, double alpha, int blur) {
+void DropShadow(cairo_t* cr, const std::function<void()>& path, double dy, double alpha, int blur) {
     cairo_push_group(cr);
     cairo_save(cr);
     cairo_translate(cr, 0, dy);
@@ -553,13 +554,28 @@ void Panel(cairo_t* cr, const Cell& cell) {
     StrokePx(cr, 2.5);
 }
 
-void Button(cairo_t* cr, const Cell& cell, bool pressed) {
+ButtonColors ColorsOf(ButtonStyle style) {
+    switch (style) {
+        case ButtonStyle::Orange:
+            return {Rgb::Hex(0xf2a43c), Rgb::Hex(0x8a4a16)};
+        case ButtonStyle::Green:
+            return {Rgb::Hex(0x6cc04a), Rgb::Hex(0x2f6a1c)};
+        case ButtonStyle::Red:
+            return {Rgb::Hex(0xe2563f), Rgb::Hex(0x7c2214)};
+        case ButtonStyle::Blue:
+            return {Rgb::Hex(0x4f9fe0), Rgb::Hex(0x1e4c80)};
+    }
+    return {};
+}
+
+void Button(cairo_t* cr, const Cell& cell, bool pressed, ButtonStyle style) {
+    const ButtonColors colors = ColorsOf(style);
     const double m = 8, w = cell.w - 2 * m, h = cell.h - 2 * m - 6, r = h / 2.6;
     const double y = m + (pressed ? 5 : 0);
-    const Rgb face = pressed ? Rgb::Hex(0xd9862e) : Rgb::Hex(0xf2a43c);
+    const Rgb face = pressed ? colors.face.Shade(0.9) : colors.face;
     // The lip under the button is what it sinks into when pressed.
     RoundRect(cr, m, m + 6, w, h, r);
-    SetColor(cr, Rgb::Hex(0x8a4a16));
+    SetColor(cr, colors.rim);
     cairo_fill(cr);
     if (!pressed) DropShadow(cr, [&] { RoundRect(cr, m, m + 6, w, h, r); }, 3, 0.35, 3);
     RoundRect(cr, m, y, w, h, r);
@@ -570,7 +586,7 @@ void Button(cairo_t* cr, const Cell& cell, bool pressed) {
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
-    SetColor(cr, Rgb::Hex(0x8a4a16));
+    SetColor(cr, colors.rim);
     StrokePx(cr, 3);
     RoundRect(cr, m + 6, y + 4, w - 12, h * 0.42, r * 0.7);
     SetColor(cr, Rgb{1, 1, 1}, pressed ? 0.2 : 0.35);

@@ -332,6 +332,43 @@ void AddLoosePictures(Catalogue& c) {
                                  [](cairo_t* cr, const Cell& cl, int) { Button(cr, cl, false); }));
     c.sheets.push_back(MakeSheet("UI/ButtonPressed", Cell{192, 80, 96, 40}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { Button(cr, cl, true); }));
+    // Window parts for the interface toolkit's windows.
+    const std::pair<const char*, ButtonStyle> longButtons[] = {{"Green", ButtonStyle::Green}, {"Red", ButtonStyle::Red},
+                                                               {"Blue", ButtonStyle::Blue}};
+    for (auto [label, style] : longButtons)
+        for (bool pressed : {false, true})
+            c.sheets.push_back(MakeSheet(std::string("UI/Button") + label + (pressed ? "Pressed" : ""),
+                                         Cell{192, 80, 96, 40}, 1, 1, [style, pressed](cairo_t* cr, const Cell& cl, int) {
+                                             Button(cr, cl, pressed, style);
+                                         }));
+    struct Round {
+        const char* name;
+        int size;
+        ButtonStyle style;
+        Symbol symbol;
+    };
+    const Round rounds[] = {{"AttackButton", 176, ButtonStyle::Red, Symbol::Swords},
+                            {"ShopButton", 176, ButtonStyle::Orange, Symbol::Shop},
+                            {"BankButton", 176, ButtonStyle::Blue, Symbol::Bank},
+                            {"CloseButton", 96, ButtonStyle::Red, Symbol::Close},
+                            {"BackButton", 96, ButtonStyle::Blue, Symbol::Back}};
+    for (const Round& r : rounds)
+        for (bool pressed : {false, true})
+            c.sheets.push_back(MakeSheet(std::string("UI/") + r.name + (pressed ? "Pressed" : ""),
+                                         Cell{r.size, r.size, r.size / 2.0, r.size / 2.0}, 1, 1,
+                                         [r, pressed](cairo_t* cr, const Cell& cl, int) {
+                                             RoundButton(cr, cl, pressed, r.style, r.symbol);
+                                         }));
+    for (bool pressed : {false, true})
+        c.sheets.push_back(MakeSheet(pressed ? "UI/TilePressed" : "UI/Tile", Cell{128, 128, 64, 64}, 1, 1,
+                                     [pressed](cairo_t* cr, const Cell& cl, int) { Tile(cr, cl, pressed); }));
+    c.sheets.push_back(MakeSheet("UI/Ribbon", Cell{512, 120, 256, 60}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Ribbon(cr, cl); }));
+    for (bool earned : {true, false})
+        c.sheets.push_back(MakeSheet(earned ? "UI/Star" : "UI/StarEmpty", Cell{128, 128, 64, 64}, 1, 1,
+                                     [earned](cairo_t* cr, const Cell& cl, int) { Star(cr, cl, earned); }));
+    c.sheets.push_back(MakeSheet("UI/Notice", Cell{128, 96, 64, 48}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Notice(cr, cl); }));
     c.sheets.push_back(MakeSheet("UI/CollectBubble", Cell{128, 144, 64, 64}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { CollectBubble(cr, cl); }));
     const std::pair<const char*, Resource> icons[] = {{"gold", Resource::Gold}, {"elixir", Resource::Elixir},

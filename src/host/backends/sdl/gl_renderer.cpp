@@ -110,7 +110,8 @@ struct StillPrefix {
     // Last frame, to compare with.
     std::vector<BatchRecord> lastBatches;
     std::vector<DrawVertex> lastVertices;
-    Mat4 lastViewProjection;
+    Mat4 lastViewProjection, lastUiProjection;
+    size_t lastUiFirstBatch = 0;
     Color lastClear;
     int lastWidth = 0, lastHeight = 0;
 };
@@ -242,7 +243,6 @@ void GlRenderer::Render(const DrawList& list) {
     glUseProgram(s.program);
     glBindVertexArray(s.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
-    glUniformMatrix4fv(s.viewProjectionAt, 1, GL_FALSE, &list.viewProjection.m[0][0]);
     if (!list.vertices.empty()) {
         const size_t bytes = list.vertices.size() * sizeof(DrawVertex);
         if (bytes > s.bufferBytes) s.bufferBytes = bytes + bytes / 2;  // room to grow
@@ -301,6 +301,8 @@ void GlRenderer::Render(const DrawList& list) {
 size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
     const StillPrefix& p = still;
     if (std::memcmp(&list.viewProjection, &p.lastViewProjection, sizeof(Mat4)) != 0 ||
+        std::memcmp(&list.uiProjection, &p.lastUiProjection, sizeof(Mat4)) != 0 ||
+        list.uiFirstBatch != p.lastUiFirstBatch ||
         !(list.clearColor == p.lastClear) || width != p.lastWidth || height != p.lastHeight)
         return 0;
     size_t n = 0;
@@ -324,6 +326,8 @@ void GlRenderer::State::Remember(const DrawList& list) {
         p.lastBatches.push_back({b.texture ? b.texture->id : 0, b.vertexCount});
     p.lastVertices.assign(list.vertices.begin(), list.vertices.end());
     p.lastViewProjection = list.viewProjection;
+    p.lastUiProjection = list.uiProjection;
+    p.lastUiFirstBatch = list.uiFirstBatch;
     p.lastClear = list.clearColor;
     p.lastWidth = width;
     p.lastHeight = height;
@@ -361,7 +365,11 @@ void GlRenderer::State::FreeStill() {
 }
 
 void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to) {
+    // The world is seen through the camera; the interface, from uiFirstBatch on, in pixels.
+    const auto project = [&](const Mat4& m) { glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]); };
+    project(from < list.uiFirstBatch ? list.viewProjection : list.uiProjection);
     for (size_t i = from; i < to; ++i) {
+        if (i == list.uiFirstBatch && i != from) project(list.uiProjection);
         const DrawBatch& batch = list.batches[i];
         if (!batch.texture || batch.vertexCount == 0) continue;
         const GpuTexture* gpu = Upload(batch.texture);
