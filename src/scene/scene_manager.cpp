@@ -61,6 +61,7 @@ void SceneManager::Init() {
 }
 
 void SceneManager::Update() {
+    UpdateLowStockWarnings();
     // The troops standing at home are the troops the player owns.
     if (gameMode == Common::GameMode::NORMAL) {
         if (_swordManCountT != 0) {
@@ -372,7 +373,11 @@ Json SceneManager::DumpState() const {
         if (const BaseItemScript* building = item->buildingItem.Get()) entry["building"] = building->instanceId;
         items.push_back(std::move(entry));
     }
+    Json windows = Json::array();
+    if (UIManager::instance)
+        for (const std::string& name : UIManager::instance->OpenWindowNames()) windows.push_back(name);
     Json state{{"gameMode", gameMode == Common::GameMode::NORMAL ? "NORMAL" : "ATTACK"},
+               {"windows", std::move(windows)},
                {"items", std::move(items)},
                {"resources",
                 {{"gold", numberOfGoldInStorage},

@@ -68,6 +68,9 @@ public:
     // The stock of a resource by name; null for an unknown name.
     int* StockOf(const std::string& resourceType);
     int CapacityOf(const std::string& resourceType) const;
+    // At or below this, elixir and water warn the player (and shake the camera).
+    static constexpr int kLowStock = 10;
+    void UpdateLowStockWarnings();
 
     // --- Troops and selection
     int selectedUnit = 0;  // 0 sword man, 1 archer

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/scene_object.h"
 #include "scene/scene_manager.h"
+#include "windows/overlay_windows.h"
 
 int* SceneManager::StockOf(const std::string& resourceType) {
     if (resourceType == "gold") return &numberOfGoldInStorage;
@@ -71,5 +73,12 @@ bool SceneManager::ConsumeResource(const std::string& resourceType, int count) {
 }
 
 void SceneManager::RefreshResourceUIs(const std::string& resourceType) {
-    (void)resourceType;  // the resource panels of the windows follow the stock from here
+    if (GameOverlayWindowScript* overlay = GameOverlayWindowScript::instance)
+        if (const int* stock = StockOf(resourceType)) overlay->CollectResource(resourceType, *stock);
+}
+
+void SceneManager::UpdateLowStockWarnings() {
+    // Shown while low, every frame, in both modes.
+    if (massage) massage->SetActive(numberOfElixirInStorage <= kLowStock);
+    if (email) email->SetActive(numberOfWaterInStorage <= kLowStock);
 }

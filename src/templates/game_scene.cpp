@@ -13,7 +13,10 @@
 #include "items/base_item_script.h"
 #include "presentation/sound_manager.h"
 #include "scene/scene_manager.h"
+#include "host/event_system.h"
+#include "host/ui.h"
 #include "templates/item_templates.h"
+#include "templates/window_templates.h"
 #include "windows/ui_manager.h"
 #include "windows/window_script.h"
 
@@ -32,9 +35,7 @@ SceneObject* Build(const char* name, SceneObject* parent, Builder build) {
 
 void RegisterTemplates() {
     RegisterItemTemplates();
-    Templates::Register("SceneEnteringWindow",
-                        [](SceneObject& root) { root.AddComponent<SceneEnteringWindowScript>(); });
-    Templates::Register("BuildersBusyWindow", [](SceneObject& root) { root.AddComponent<BuildersBusyWindowScript>(); });
+    RegisterWindowTemplates();
 }
 
 void BuildGameScene() {
@@ -51,11 +52,18 @@ void BuildGameScene() {
         camera->orthographicSize = kCameraOrthographicSize;
         o.AddComponent<CameraManager>()->MainCamera = camera;
     });
+    Build("EventSystem", nullptr, [](SceneObject& o) { o.AddComponent<EventSystem>(); });
+    // The windows live on one canvas over the world; a later window is drawn above.
     Build("UIManager", nullptr, [](SceneObject& o) {
+        o.AddComponent<Canvas>();
         auto* ui = o.AddComponent<UIManager>();
-        ui->WindowsContainer = SceneObject::Create("Windows", &o);
+        ui->WindowsContainer = &CreateUiObject("Windows", &o)->Owner();
+        ui->WindowsContainer->GetComponent<RectTransform>()->Stretch();
+        ui->GameOverlayWindow = Templates::Get("GameOverlayWindow");
+        ui->AttackOverlayWindow = Templates::Get("AttackOverlayWindow");
         ui->SceneEnteringWindow = Templates::Get("SceneEnteringWindow");
         ui->BuildersBusyWindow = Templates::Get("BuildersBusyWindow");
+        ui->ResultWindow = Templates::Get("ResultWindow");
     });
     Build("SoundManager", nullptr, [](SceneObject& o) {
         auto* sound = o.AddComponent<SoundManager>();
@@ -85,8 +93,10 @@ void BuildGameScene() {
         scene->ItemsContainer = SceneObject::Create("Items", &o);
         scene->ParticlesContainer = SceneObject::Create("Particles", &o);
         scene->Grid = SceneObject::Create("Grid", &o);
-        scene->massage = SceneObject::Create("LowElixirIndicator", &o);
-        scene->email = SceneObject::Create("LowWaterIndicator", &o);
+        // The low-stock warnings hang under the top of the windows' canvas.
+        SceneObject* canvas = UIManager::instance ? &UIManager::instance->Owner() : &o;
+        scene->massage = BuildLowStockIndicator(canvas, "LowElixirIndicator", "elixir", "Low on elixir!", -84);
+        scene->email = BuildLowStockIndicator(canvas, "LowWaterIndicator", "water", "Low on water!", -140);
         scene->numberOfGoldInStorage = kSceneStartingGold;
     });
 }

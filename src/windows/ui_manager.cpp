@@ -4,6 +4,9 @@
 #include "data/utilities.h"
 #include "host/log.h"
 #include "host/scene_object.h"
+#include "host/ui.h"
+#include "presentation/sound_manager.h"
+#include "windows/overlay_windows.h"
 
 UIManager* UIManager::instance = nullptr;
 
@@ -28,8 +31,32 @@ WindowScript* UIManager::ShowWindow(const Template& windowTemplate) {
         Log::Error("The template " + windowTemplate.name + " has no window component");
         return nullptr;
     }
+    if (auto* rect = root->GetComponent<RectTransform>()) rect->anchoredPosition = {0, 0};
     _windowInstances.emplace_back(window);
     return window;
+}
+
+void UIManager::ShowShopWidow() {
+    ShowWindow(ShopWindow);
+    if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Tap2, false);
+}
+
+void UIManager::ShowBankWidow() {
+    ShowWindow(ShowBankWindow);
+    if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Tap2, false);
+}
+
+void UIManager::ShowResultWindow(bool victory, int swordManExpended, int archerExpended) {
+    ShowWindow(ResultWindow);
+    if (ResultWindowScript* result = ResultWindowScript::instance)
+        result->SetData(victory, swordManExpended, archerExpended);
+}
+
+std::vector<std::string> UIManager::OpenWindowNames() const {
+    std::vector<std::string> names;
+    for (const auto& window : _windowInstances)
+        if (const WindowScript* w = window.Get()) names.push_back(w->Owner().name);
+    return names;
 }
 
 void UIManager::ShowSceneEnteringWindow(std::function<void()> intermediateCallback) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/component.h"
@@ -30,16 +31,23 @@ public:
 
     // Null when the scene gives no template for that window.
     WindowScript* ShowWindow(const Template& windowTemplate);
-    void ShowBuildersBusyWindow() { ShowWindow(BuildersBusyWindow); }
     void ShowGameOverlayWindow() { ShowWindow(GameOverlayWindow); }
     void ShowAttackOverlayWindow() { ShowWindow(AttackOverlayWindow); }
+    void ShowShopWidow();  // with the Tap2 sound
+    void ShowBankWidow();  // with the Tap2 sound
+    void ShowBuildersBusyWindow() { ShowWindow(BuildersBusyWindow); }
+    void ShowTrainTroopsWindow() { ShowWindow(TrainTroopsWindow); }
     void ShowItemOptions() { ShowWindow(ItemOptionsWindow); }
+    void ShowInfoWindow() { ShowWindow(InfoWindow); }
+    void ShowResultWindow(bool victory, int swordManExpended, int archerExpended);
     void HideItemOptions();
     void ShowSceneEnteringWindow(std::function<void()> intermediateCallback);
     void CloseAllWindows();
 
     // The windows shown since the last CloseAllWindows (closed ones read empty).
     const std::vector<Ref<WindowScript>>& Windows() const { return _windowInstances; }
+    // The names of the windows open now, in the order they were shown.
+    std::vector<std::string> OpenWindowNames() const;
 
 private:
     std::vector<Ref<WindowScript>> _windowInstances;

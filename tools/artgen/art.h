@@ -135,6 +135,9 @@ void Tile(cairo_t* cr, const Cell& cell, bool pressed);  // a shop card, sliced
 void Ribbon(cairo_t* cr, const Cell& cell);              // a window's title banner
 void Star(cairo_t* cr, const Cell& cell, bool earned);
 void Notice(cairo_t* cr, const Cell& cell);              // a dark pill for short messages, sliced
+// One half of the stage curtain drawn over a change of scene: velvet folds, a gold fringe
+// along the bottom and a gold trim down the inner (right) edge.
+void Curtain(cairo_t* cr, const Cell& cell);
 void Projectile(cairo_t* cr, const Cell& cell, bool arrow);
 void GroundTexture(cairo_t* cr, int size, int cells);
 

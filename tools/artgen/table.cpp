@@ -367,6 +367,8 @@ void AddLoosePictures(Catalogue& c) {
     for (bool earned : {true, false})
         c.sheets.push_back(MakeSheet(earned ? "UI/Star" : "UI/StarEmpty", Cell{128, 128, 64, 64}, 1, 1,
                                      [earned](cairo_t* cr, const Cell& cl, int) { Star(cr, cl, earned); }));
+    c.sheets.push_back(MakeSheet("UI/Curtain", Cell{384, 720, 192, 360}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { Curtain(cr, cl); }));
     c.sheets.push_back(MakeSheet("UI/Notice", Cell{128, 96, 64, 48}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { Notice(cr, cl); }));
     c.sheets.push_back(MakeSheet("UI/CollectBubble", Cell{128, 144, 64, 64}, 1, 1,

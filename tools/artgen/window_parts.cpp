@@ -351,4 +351,52 @@ void Notice(cairo_t* cr, const Cell& cell) {
     StrokePx(cr, 1.5);
 }
 
+void Curtain(cairo_t* cr, const Cell& cell) {
+    const double w = cell.w, h = cell.h, fringe = 46, trim = 22;
+    // Folds: a dark-light-dark swell per fold, lit from the upper left.
+    constexpr int kFolds = 5;
+    cairo_pattern_t* folds = cairo_pattern_create_linear(0, 0, w - trim, 0);
+    for (int i = 0; i <= kFolds * 4; ++i) {
+        const double t = static_cast<double>(i) / (kFolds * 4);
+        const double light = 0.5 + 0.5 * std::sin(t * kFolds * 2 * M_PI - M_PI / 2);
+        const Rgb velvet = Rgb::Hex(0x7a1420).Mix(Rgb::Hex(0xd2394a), light * (0.85 - 0.25 * t));
+        cairo_pattern_add_color_stop_rgb(folds, t, velvet.r, velvet.g, velvet.b);
+    }
+    cairo_rectangle(cr, 0, 0, w - trim, h - fringe);
+    cairo_set_source(cr, folds);
+    cairo_fill(cr);
+    cairo_pattern_destroy(folds);
+    // Shade toward the top, where the curtain gathers.
+    cairo_pattern_t* top = cairo_pattern_create_linear(0, 0, 0, h * 0.3);
+    cairo_pattern_add_color_stop_rgba(top, 0, 0.15, 0.02, 0.04, 0.6);
+    cairo_pattern_add_color_stop_rgba(top, 1, 0.15, 0.02, 0.04, 0);
+    cairo_rectangle(cr, 0, 0, w - trim, h - fringe);
+    cairo_set_source(cr, top);
+    cairo_fill(cr);
+    cairo_pattern_destroy(top);
+    // The gold trim down the inner edge and the fringe with its tassels.
+    const Rgb gold = Rgb::Hex(0xe8b84a), goldDark = Rgb::Hex(0x8a5e16);
+    cairo_pattern_t* band = cairo_pattern_create_linear(w - trim, 0, w, 0);
+    cairo_pattern_add_color_stop_rgb(band, 0, goldDark.r, goldDark.g, goldDark.b);
+    cairo_pattern_add_color_stop_rgb(band, 0.45, gold.r, gold.g, gold.b);
+    cairo_pattern_add_color_stop_rgb(band, 1, goldDark.r, goldDark.g, goldDark.b);
+    cairo_rectangle(cr, w - trim, 0, trim, h);
+    cairo_set_source(cr, band);
+    cairo_fill(cr);
+    cairo_pattern_destroy(band);
+    cairo_rectangle(cr, 0, h - fringe, w - trim, 12);
+    SetColor(cr, gold);
+    cairo_fill(cr);
+    for (double x = 6; x < w - trim; x += 12) {
+        cairo_move_to(cr, x - 4, h - fringe + 12);
+        cairo_line_to(cr, x + 4, h - fringe + 12);
+        cairo_line_to(cr, x, h - 4);
+        cairo_close_path(cr);
+        SetColor(cr, gold.Shade(0.9));
+        cairo_fill_preserve(cr);
+        SetColor(cr, goldDark);
+        StrokePx(cr, 1);
+    }
+}
+
 }  // namespace art

@@ -1,0 +1,243 @@
+// Window templates, built from the interface toolkit in the game's look. Canvas units: the
+// design is 1280 x 720, and every window keeps within the middle 960 units.
+#include "templates/window_templates.h"
+
+#include <algorithm>
+#include <string>
+
+#include "data/items_collection.h"
+#include "data/sprite_collection.h"
+#include "host/scene_object.h"
+#include "host/templates.h"
+#include "scene/scene_manager.h"
+#include "templates/ui_parts.h"
+#include "windows/overlay_windows.h"
+#include "windows/progress_panel_script.h"
+#include "windows/window_script.h"
+
+using namespace ui;
+
+namespace {
+constexpr float kBarWidth = 290, kBarHeight = 40, kBarGap = 10;
+constexpr float kCurtainTravel = 1400;  // canvas units: off any screen up to about 3.5 : 1
+constexpr int kSwordMan = 6704, kArcher = 5492;
+
+// The root of a window: the whole screen; it catches the pointer only where its widgets are.
+RectTransform* Screen(SceneObject& root) {
+    auto* rect = root.AddComponent<RectTransform>();
+    rect->Stretch();
+    return rect;
+}
+
+// One resource row: frame, fill, icon and number, driven by its panel.
+ProgressPanelScript* ResourcePanel(SceneObject* parent, const std::string& resource, Color colour,
+                                   bool hasBar, Vec2 anchor, Vec2 at) {
+    RectTransform* row = Place(resource + "Info", parent, anchor, anchor, at, {kBarWidth, kBarHeight});
+    Picture(Fill("Frame", &row->Owner()), "UI/BarFrame", 18)->raycastTarget = false;
+    auto* panel = row->Owner().AddComponent<ProgressPanelScript>();
+    if (hasBar) {
+        RectTransform* fill =
+            Place("Filler", &row->Owner(), {0, 0.5f}, {0, 0.5f}, {2, 0}, {kBarWidth - 4, kBarHeight - 2});
+        Image* image = Picture(fill, "UI/BarFill", 18);
+        image->color = colour;
+        image->raycastTarget = false;
+        panel->Filler = fill;
+        if (const SceneManager* scene = SceneManager::instance)
+            Label(Place("Capacity", &row->Owner(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {130, 30}),
+                  "max " + std::to_string(scene->CapacityOf(resource)), 16, Alignment::MIDDLE_LEFT, false,
+                  {1, 1, 1, 0.9f});
+    }
+    panel->ValueLabel = Label(Place("Value", &row->Owner(), {1, 0.5f}, {1, 0.5f}, {-16, 1}, {200, 34}), "0",
+                              22, Alignment::MIDDLE_RIGHT);
+    Image* icon =
+        Picture(Place("Icon", &row->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {2, 0}, {56, 56}), IconOf(resource));
+    icon->preserveAspect = true;
+    icon->raycastTarget = false;
+    return panel;
+}
+
+// The first cell of a troop's idle picture facing the viewer: the troop's portrait.
+RawImage* TroopPortrait(RectTransform* rt, int troopId) {
+    auto* picture = rt->Owner().AddComponent<RawImage>();
+    picture->raycastTarget = false;
+    const auto item = Items::GetItem(troopId);
+    const SpriteCollection::SpriteData* sprite =
+        item && !item->idleSprites.empty() ? Sprites::GetSprite(item->idleSprites.back()) : nullptr;
+    if (!sprite) return picture;
+    const SpriteCollection::TextureData& cell = sprite->GetTextureData(Common::Direction::BOTTOM);
+    picture->texture = LoadTexture(cell.texture);
+    const float w = 1.0f / static_cast<float>(std::max(1, cell.numberOfColumns));
+    const float h = 1.0f / static_cast<float>(std::max(1, cell.numberOfRows));
+    picture->uvRect = {0, 1 - h, w, 1};
+    return picture;
+}
+
+// --- Home overlay ---------------------------------------------------------------------
+
+void BuildGameOverlay(SceneObject& root) {
+    Screen(root);
+    auto* window = root.AddComponent<GameOverlayWindowScript>();
+    ProgressPanelScript** const panels[] = {&window->GoldInfo, &window->ElixirInfo, &window->WaterInfo,
+                                            &window->MoneyInfo, &window->DiamondInfo};
+    for (int i = 0; i < 5; ++i)
+        *panels[i] = ResourcePanel(&root, kResources[i], kResourceColours[i], i < 4, {1, 1},
+                                   {-24, -20 - static_cast<float>(i) * (kBarHeight + kBarGap)});
+
+    RectTransform* plate = Place("LevelPlate", &root, {0, 1}, {0, 1}, {64, -26}, {200, 50});
+    Picture(plate, "UI/Notice", 44);
+    Label(Fill("Caption", &plate->Owner(), 38, 0, 12, 2), "Level", 22, Alignment::MIDDLE_LEFT);
+    RectTransform* star = Place("Star", &root, {0, 1}, {0.5f, 0.5f}, {64, -51}, {84, 84});
+    Picture(star, "UI/Star");
+    window->Level = Label(Fill("Level", &star->Owner(), 0, 2, 0, 0), "0", 30, Alignment::MIDDLE_CENTER);
+
+    RoundButton("AttackButton", &root, {0, 0}, {26, 30}, "UI/AttackButton", "Attack!")
+        ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickAttackButton);
+    RoundButton("ShopButton", &root, {1, 0}, {-26, 30}, "UI/ShopButton", "Shop")
+        ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickShopButton);
+    RoundButton("BankButton", &root, {1, 0}, {-26 - kRoundButtonSize - 16, 30}, "UI/BankButton", "Bank")
+        ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickBankButton);
+    ShowAndHide(root);
+}
+
+// --- Attack overlay -------------------------------------------------------------------
+
+Button* TroopButton(SceneObject* parent, const char* name, int troop, float x, Text*& counter,
+                    Image*& choice) {
+    RectTransform* tile = Place(name, parent, {0, 0}, {0, 0}, {x, 24}, {120, 150});
+    choice = Picture(tile, "UI/Tile", 40);
+    auto* button = tile->Owner().AddComponent<Button>();
+    button->pressedSprite = LoadTexture("UI/TilePressed");
+    TroopPortrait(Fill("Portrait", &tile->Owner(), 10, 34, 10, 6), troop);
+    counter = Label(Place("Counter", &tile->Owner(), {0.5f, 0}, {0.5f, 0}, {0, 8}, {100, 30}), "0x", 24,
+                    Alignment::MIDDLE_CENTER);
+    return button;
+}
+
+void BuildAttackOverlay(SceneObject& root) {
+    Screen(root);
+    auto* window = root.AddComponent<AttackOverlayWindowScript>();
+    TroopButton(&root, "SwordManButton", kSwordMan, 24, window->SwordManCounter, window->SwordManChoice)
+        ->onClick.Subscribe(window, &AttackOverlayWindowScript::OnClickSwordManButton);
+    TroopButton(&root, "ArcherButton", kArcher, 156, window->ArcherCounter, window->ArcherChoice)
+        ->onClick.Subscribe(window, &AttackOverlayWindowScript::OnClickArcherButton);
+
+    RectTransform* hint = Place("Hint", &root, {0.5f, 1}, {0.5f, 1}, {0, -20}, {520, 50});
+    Picture(hint, "UI/Notice", 44)->raycastTarget = false;
+    Label(Fill("Text", &hint->Owner(), 20, 2, 20, 0), "Tap the ground to send in a troop", 22,
+          Alignment::MIDDLE_CENTER);
+
+    RoundButton("HomeButton", &root, {0, 1}, {24, -24}, "UI/BackButton", "Home", 84)
+        ->onClick.Subscribe(window, &AttackOverlayWindowScript::OnClickHomeGoButton);
+    LongButton("NextButton", &root, {1, 0}, {-120, 60}, {200, 76}, "Next base", "Green")
+        ->onClick.Subscribe(window, &AttackOverlayWindowScript::OnClickNextButton);
+    ShowAndHide(root);
+}
+
+// --- Curtain --------------------------------------------------------------------------
+
+void BuildCurtain(SceneObject& root) {
+    Screen(root);
+    auto* curtain = root.AddComponent<SceneEnteringWindowScript>();
+    // Nothing behind the curtain can be pressed while it moves.
+    auto* blocker = root.AddComponent<Image>();
+    blocker->color = {0, 0, 0, 0};
+    const float cover = SceneEnteringWindowScript::kCoverSeconds;
+    const float end = cover + SceneEnteringWindowScript::kRevealSeconds;
+    auto clip = std::make_shared<AnimationClip>("show", end);
+    for (const auto& [side, dir] : {std::pair{"Left", -1.0f}, std::pair{"Right", 1.0f}}) {
+        RectTransform* half = CreateUiObject(side, &root);
+        half->Stretch(dir < 0 ? Vec2{0, 0} : Vec2{0.5f, 0}, dir < 0 ? Vec2{0.5f, 1} : Vec2{1, 1});
+        auto* cloth = half->Owner().AddComponent<RawImage>();
+        cloth->texture = LoadTexture("UI/Curtain");
+        if (dir > 0) cloth->uvRect = {1, 0, 0, 1};  // the right half is the left one mirrored
+        clip->Track(AnimationClip::Property::ANCHORED_POSITION, side)
+            .Key(0, {dir * kCurtainTravel, 0})
+            .Key(cover, {0, 0}, Ease::EASE_OUT)
+            .Key(cover + 0.05f, {0, 0})
+            .Key(end, {dir * kCurtainTravel, 0}, Ease::EASE_IN);
+    }
+    auto* animator = root.AddComponent<Animator>();
+    animator->AddClip(clip);
+    animator->entryClip = "show";
+    animator->AddEvent("show", cover, curtain, &SceneEnteringWindowScript::IntermediateAction);
+    animator->AddEvent("show", end, static_cast<WindowScript*>(curtain), &WindowScript::Close);
+}
+
+// --- Result ---------------------------------------------------------------------------
+
+void BuildResult(SceneObject& root) {
+    Screen(root);
+    auto* window = root.AddComponent<ResultWindowScript>();
+    RectTransform* panel = WindowPanel(&root, {620, 420}, "");
+    SceneObject* p = &panel->Owner();
+    RectTransform* ribbon = Place("Title", p, {0.5f, 1}, {0.5f, 0.5f}, {0, 4}, {420, 96});
+    Picture(ribbon, "UI/Ribbon", 60)->raycastTarget = false;
+    window->ResultText =
+        Label(Fill("ResultText", &ribbon->Owner(), 0, 24, 0, 0), "", 40, Alignment::MIDDLE_CENTER);
+
+    Image** stars[] = {&window->StarLeft, &window->StarCentre, &window->StarRight};
+    const char* names[] = {"StarLeft", "StarCentre", "StarRight"};
+    for (int i = 0; i < 3; ++i) {
+        const float size = i == 1 ? 120.0f : 96.0f;
+        *stars[i] = Picture(Place(names[i], p, {0.5f, 1}, {0.5f, 0.5f},
+                                  {(i - 1) * 130.0f, i == 1 ? -120.0f : -130.0f}, {size, size}),
+                            "UI/Star");
+    }
+    Label(Place("TroopsUsed", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -24}, {500, 32}), "Troops used", 24,
+          Alignment::MIDDLE_CENTER, true, kInk, false);
+    struct Used {
+        const char* name;
+        int troop;
+        Text** counter;
+        float x;
+    };
+    for (const Used& u : {Used{"SwordMan", kSwordMan, &window->SwordManCounter, -90},
+                          Used{"Archer", kArcher, &window->ArcherCounter, 90}}) {
+        RectTransform* slot =
+            Place(std::string(u.name) + "Used", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {u.x, -86}, {150, 70});
+        TroopPortrait(Place("Portrait", &slot->Owner(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {64, 70}), u.troop);
+        *u.counter = Label(Place("Counter", &slot->Owner(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {80, 40}), "0", 30,
+                           Alignment::MIDDLE_LEFT, true, kInk, false);
+    }
+    LongButton("ReturnHomeButton", p, {0.5f, 0}, {0, 56}, {240, 76}, "Return home", "Green")
+        ->onClick.Subscribe(window, &ResultWindowScript::OnClickReturnHomeButton);
+    ShowAndHide(root);
+}
+
+// --- Builders busy ----------------------------------------------------------------------
+
+void BuildBuildersBusy(SceneObject& root) {
+    Screen(root);
+    auto* window = root.AddComponent<BuildersBusyWindowScript>();
+    RectTransform* panel = WindowPanel(&root, {560, 260}, "BUILDERS");
+    SceneObject* p = &panel->Owner();
+    Text* text = Label(Place("Message", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {480, 80}),
+                       "All builders are busy!\nWait until a building is finished.", 24,
+                       Alignment::MIDDLE_CENTER, false, kInk, false);
+    text->wrap = true;
+    CloseButton(p)->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
+    LongButton("OkButton", p, {0.5f, 0}, {0, 52}, {180, 70}, "OK", "Green")
+        ->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
+    ShowAndHide(root);
+}
+}  // namespace
+
+SceneObject* BuildLowStockIndicator(SceneObject* canvas, const char* name, const char* resource,
+                                    const char* message, float y) {
+    RectTransform* notice = Place(name, canvas, {0.5f, 1}, {0.5f, 1}, {0, y}, {330, 52});
+    Picture(notice, "UI/Notice", 44)->raycastTarget = false;
+    Picture(Place("Icon", &notice->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {30, 0}, {50, 50}), IconOf(resource))
+        ->preserveAspect = true;
+    Label(Fill("Text", &notice->Owner(), 60, 2, 16, 0), message, 22, Alignment::MIDDLE_CENTER, true,
+          {1, 0.55f, 0.45f, 1});
+    notice->Owner().SetActive(false);
+    return &notice->Owner();
+}
+
+void RegisterWindowTemplates() {
+    Templates::Register("GameOverlayWindow", BuildGameOverlay);
+    Templates::Register("AttackOverlayWindow", BuildAttackOverlay);
+    Templates::Register("SceneEnteringWindow", BuildCurtain);
+    Templates::Register("ResultWindow", BuildResult);
+    Templates::Register("BuildersBusyWindow", BuildBuildersBusy);
+}

@@ -1,0 +1,74 @@
+// The windows of the two modes: the home overlay (resource panels, level, shop, attack and
+// bank buttons), the attack overlay (troop choice and counters, next and home buttons) and
+// the result window shown when an attack ends.
+//
+//   GameOverlayWindowScript::instance->CollectResource("gold", 250);   // the panel counts to it
+//   AttackOverlayWindowScript::instance->SwordManCounter->text = "7x";
+//   ResultWindowScript::instance->SetData(true, 3, 0);
+//
+// Each `instance` names the live window and reads null once that window is gone.
+#pragma once
+
+#include <string>
+
+#include "windows/window_script.h"
+
+class Image;
+class ProgressPanelScript;
+class Text;
+
+class GameOverlayWindowScript : public WindowScript {
+public:
+    static GameOverlayWindowScript* instance;
+
+    ProgressPanelScript *GoldInfo = nullptr, *ElixirInfo = nullptr, *WaterInfo = nullptr,
+                        *MoneyInfo = nullptr, *DiamondInfo = nullptr;
+    Text* Level = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void OnClickShopButton();
+    void OnClickAttackButton();
+    void OnClickBankButton();
+    // Moves the panel of that resource to the new stock value; other names change nothing.
+    void CollectResource(const std::string& resourceType, int value);
+};
+
+class AttackOverlayWindowScript : public WindowScript {
+public:
+    static AttackOverlayWindowScript* instance;
+
+    Text* SwordManCounter = nullptr;
+    Text* ArcherCounter = nullptr;
+    // Set in the template: the two troop buttons' pictures, lit while their troop is chosen.
+    Image* SwordManChoice = nullptr;
+    Image* ArcherChoice = nullptr;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void OnClickNextButton();
+    void OnClickHomeGoButton();
+    void OnClickSwordManButton();
+    void OnClickArcherButton();
+};
+
+class ResultWindowScript : public WindowScript {
+public:
+    static ResultWindowScript* instance;
+
+    Text* ResultText = nullptr;
+    Image *StarLeft = nullptr, *StarCentre = nullptr, *StarRight = nullptr;
+    Text* SwordManCounter = nullptr;
+    Text* ArcherCounter = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void SetData(bool victory, int swordManExpended, int archerExpended);
+    void OnClickReturnHomeButton();
+};

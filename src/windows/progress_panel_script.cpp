@@ -1,0 +1,52 @@
+#include "windows/progress_panel_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "host/ui.h"
+
+void ProgressPanelScript::Awake() {
+    if (Filler) _fillerInitialSize = Filler->Width();
+}
+
+void ProgressPanelScript::SetMaxValue(float v) {
+    _maxValue = v;
+    UpdateComponents();
+}
+
+void ProgressPanelScript::SetValue(float v) {
+    _value = v;
+    UpdateComponents();
+}
+
+void ProgressPanelScript::UpdateComponents() {
+    if (ValueLabel) ValueLabel->text = std::to_string(static_cast<int>(_value));
+    // No capacity is an empty bar, not a division by zero.
+    if (hasMaxValue) SetProgress(_maxValue > 0 ? _value / _maxValue * 100 : 0);
+}
+
+void ProgressPanelScript::SetProgress(float progress) {
+    if (!Filler) return;
+    const float p = std::isfinite(progress) ? std::clamp(progress, 0.0f, 100.0f) : 0.0f;
+    Filler->SetWidth(_fillerInitialSize / 100 * p);
+}
+
+void ProgressPanelScript::TweenValueChange(float changedValue) { StartRoutine(Tween(changedValue)); }
+
+Routine ProgressPanelScript::Tween(float changedValue) {
+    const int oldValue = static_cast<int>(_value);
+    const int target = static_cast<int>(changedValue);
+    if (changedValue > static_cast<float>(oldValue)) {
+        for (int i = oldValue; i < target; ++i) {
+            co_await NextFrame();
+            SetValue(value() + 1);
+        }
+    } else {
+        for (int i = oldValue; i > target; --i) {
+            co_await NextFrame();
+            SetValue(value() - 1);
+        }
+    }
+    SetValue(changedValue);
+}

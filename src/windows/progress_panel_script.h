@@ -1,0 +1,41 @@
+// A resource panel: a number in a label and, optionally, a bar filled in proportion to the
+// number's share of a maximum. Used by the home overlay, the training window and the bank.
+//
+//   panel->hasMaxValue = true;  panel->SetMaxValue(10000);  panel->SetValue(150);
+//   panel->TweenValueChange(250);   // counts up one unit a frame
+#pragma once
+
+#include "host/component.h"
+#include "host/object.h"
+#include "host/routine.h"
+
+class RectTransform;
+class Text;
+
+class ProgressPanelScript : public Component {
+public:
+    // Set in the template.
+    RectTransform* Filler = nullptr;  // the bar's fill: its width changes, its height never
+    Text* ValueLabel = nullptr;
+    bool hasMaxValue = false;
+
+    void Awake() override;
+
+    float maxValue() const { return _maxValue; }
+    void SetMaxValue(float v);
+    float value() const { return _value; }
+    void SetValue(float v);
+
+    void UpdateComponents();
+    // The bar's width as a percentage of its full width, kept within 0..100.
+    void SetProgress(float progress);
+    // Counts the shown value to `changedValue` one unit per frame, then sets it exactly.
+    void TweenValueChange(float changedValue);
+
+private:
+    Routine Tween(float changedValue);
+
+    float _maxValue = 0;
+    float _value = 0;
+    float _fillerInitialSize = 0;
+};
