@@ -11,21 +11,17 @@
 #include "host/render.h"
 #include "host/scene_object.h"
 #include "host/templates.h"
+#include "templates/ui_parts.h"
+
+using namespace ui;
 
 namespace {
 // --- Look -----------------------------------------------------------------------------
-const Color kShadow{0, 0, 0, 0.55f};
-const Color kInk{0.36f, 0.22f, 0.1f, 1};  // dark brown text on parchment
-const Color kStockColours[] = {{1.0f, 0.8f, 0.18f, 1}, {0.86f, 0.3f, 0.76f, 1}, {0.28f, 0.62f, 0.96f, 1},
-                               {0.38f, 0.78f, 0.36f, 1}, {0.4f, 0.88f, 0.95f, 1}};
-const char* const kStockIcons[] = {"UI/Icon_gold", "UI/Icon_elixir", "UI/Icon_water", "UI/Icon_money",
-                                   "UI/Icon_diamond"};
 constexpr float kBarWidth = 290, kBarHeight = 40, kBarGap = 10;
-constexpr float kRoundButton = 112;
 constexpr Vec2 kShopSize{760, 340};
 constexpr Vec2 kTileSize{150, 206};
 constexpr float kTileGap = 16;
-constexpr float kShowSeconds = 0.3f, kHideSeconds = 0.18f, kNoticeSeconds = 2.6f;
+constexpr float kNoticeSeconds = 2.6f;
 
 struct ShopItem {
     const char* name;
@@ -42,67 +38,7 @@ const ShopItem kShopItems[] = {
     {"Army Camp", "Sprites/ArmyCamp", ELIXIR, 250},       {"Builder Hut", "Sprites/BuilderHut", DIAMOND, 50},
 };
 
-// --- Small builders -----------------------------------------------------------------------
-
-RectTransform* Place(const char* name, SceneObject* parent, Vec2 anchor, Vec2 pivot, Vec2 at, Vec2 size) {
-    RectTransform* rt = CreateUiObject(name, parent);
-    rt->Place(anchor, pivot, at, size);
-    return rt;
-}
-
-RectTransform* Fill(const char* name, SceneObject* parent, float left = 0, float bottom = 0, float right = 0,
-                    float top = 0) {
-    RectTransform* rt = CreateUiObject(name, parent);
-    rt->Stretch({0, 0}, {1, 1}, left, bottom, right, top);
-    return rt;
-}
-
-Image* Picture(RectTransform* rt, const std::string& sprite, float border = 0) {
-    auto* image = rt->Owner().AddComponent<Image>();
-    image->sprite = LoadTexture(sprite);
-    if (border > 0) image->type = Image::Type::SLICED, image->border = border;
-    return image;
-}
-
-Text* Label(RectTransform* rt, std::string text, float size, Alignment alignment, bool bold = true,
-            Color colour = Color::White(), bool shadow = true) {
-    auto* label = rt->Owner().AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->alignment = alignment;
-    label->bold = bold;
-    label->color = colour;
-    if (shadow) label->shadowColor = kShadow;
-    return label;
-}
-
-Button* RoundButton(const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, const std::string& art,
-                    const char* caption) {
-    RectTransform* rt = Place(name, parent, anchor, anchor, at, {kRoundButton, kRoundButton});
-    Picture(rt, art);
-    auto* button = rt->Owner().AddComponent<Button>();
-    button->pressedSprite = LoadTexture(art + "Pressed");
-    button->pressedColor = Color::White();  // the pressed picture says it already
-    Label(Place("Caption", &rt->Owner(), {0.5f, 0}, {0.5f, 0.5f}, {0, 6}, {160, 34}), caption, 24,
-          Alignment::MIDDLE_CENTER);
-    return button;
-}
-
 // --- Clips --------------------------------------------------------------------------------
-
-std::shared_ptr<AnimationClip> PopIn() {
-    auto clip = std::make_shared<AnimationClip>("show", kShowSeconds);
-    clip->Track(AnimationClip::Property::SCALE).Key(0, 0.7f).Key(kShowSeconds, 1.0f, Ease::BACK_OUT);
-    clip->Track(AnimationClip::Property::ALPHA).Key(0, 0.0f).Key(kShowSeconds * 0.5f, 1.0f, Ease::EASE_OUT);
-    return clip;
-}
-
-std::shared_ptr<AnimationClip> PopOut() {
-    auto clip = std::make_shared<AnimationClip>("hide", kHideSeconds);
-    clip->Track(AnimationClip::Property::SCALE).Key(0, 1.0f).Key(kHideSeconds, 0.8f, Ease::EASE_IN);
-    clip->Track(AnimationClip::Property::ALPHA).Key(0, 1.0f).Key(kHideSeconds, 0.0f, Ease::EASE_IN);
-    return clip;
-}
 
 // Rises into place, stays, fades away.
 std::shared_ptr<AnimationClip> Flash(Vec2 rest) {
@@ -129,7 +65,7 @@ void BuildBars(SceneObject* root, UiTestCardScript& card) {
         Picture(Fill("Frame", &row->Owner()), "UI/BarFrame", 18);
         if (hasBar) {
             Image* fill = Picture(Fill("Fill", &row->Owner(), 2, 1, 2, 1), "UI/BarFill", 18);
-            fill->color = kStockColours[i];
+            fill->color = kResourceColours[i];
             fill->fillMethod = Image::FillMethod::HORIZONTAL;
             fill->raycastTarget = false;
             stock.fill = fill;
@@ -140,7 +76,7 @@ void BuildBars(SceneObject* root, UiTestCardScript& card) {
         stock.label = Label(Place("Value", &row->Owner(), {1, 0.5f}, {1, 0.5f}, {-16, 1}, {160, 34}), "", 22,
                             Alignment::MIDDLE_RIGHT);
         RectTransform* icon = Place("Icon", &row->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {2, 0}, {56, 56});
-        Picture(icon, kStockIcons[i])->preserveAspect = true;
+        Picture(icon, IconOf(kResources[i]))->preserveAspect = true;
     }
 }
 
@@ -169,7 +105,7 @@ void BuildTile(SceneObject* list, const ShopItem& item, UiTestCardScript& card) 
     name->shrinkToFit = true;
     RectTransform* price = Place("Price", &tile->Owner(), {0.5f, 0}, {0.5f, 0}, {0, 12}, {120, 28});
     const int stock = item.stock;
-    Picture(Place("Icon", &price->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {16, 0}, {30, 30}), kStockIcons[stock])
+    Picture(Place("Icon", &price->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {16, 0}, {30, 30}), IconOf(kResources[stock]))
         ->preserveAspect = true;
     Label(Place("Amount", &price->Owner(), {0, 0.5f}, {0, 0.5f}, {36, 0}, {84, 28}), std::to_string(item.price), 20,
           Alignment::MIDDLE_LEFT, true, Color::White(), true);
@@ -294,7 +230,7 @@ void BuildUiTestCard() {
                                     ->onClick.Subscribe(card, &UiTestCardScript::OnClickAttackButton);
                                 RoundButton("ShopButton", &root, {1, 0}, {-26, 30}, "UI/ShopButton", "Shop")
                                     ->onClick.Subscribe(card, &UiTestCardScript::OnClickShopButton);
-                                RoundButton("BankButton", &root, {1, 0}, {-26 - kRoundButton - 16, 30},
+                                RoundButton("BankButton", &root, {1, 0}, {-26 - kRoundButtonSize - 16, 30},
                                             "UI/BankButton", "Bank")
                                     ->onClick.Subscribe(card, &UiTestCardScript::OnClickBankButton);
                                 BuildNotice(&root, *card);
