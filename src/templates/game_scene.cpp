@@ -64,6 +64,9 @@ void BuildGameScene() {
         ui->SceneEnteringWindow = Templates::Get("SceneEnteringWindow");
         ui->BuildersBusyWindow = Templates::Get("BuildersBusyWindow");
         ui->ResultWindow = Templates::Get("ResultWindow");
+        ui->ShopWindow = Templates::Get("ShopWindow");
+        ui->ShowBankWindow = Templates::Get("ShowBankWindow");
+        ui->NoSpaceWindow = Templates::Get("NoSpaceWindow");
     });
     Build("SoundManager", nullptr, [](SceneObject& o) {
         auto* sound = o.AddComponent<SoundManager>();

@@ -64,6 +64,10 @@ void UIManager::ShowSceneEnteringWindow(std::function<void()> intermediateCallba
     if (curtain) curtain->OnIntermediate.Subscribe(std::move(intermediateCallback));
 }
 
+void UIManager::ShowNoSpaceWindow(const std::string& itemName) {
+    if (auto* notice = dynamic_cast<NoSpaceWindowScript*>(ShowWindow(NoSpaceWindow))) notice->SetItemName(itemName);
+}
+
 void UIManager::HideItemOptions() {
     // Closing the options window is the window's own business; it arrives with the item options.
 }
