@@ -65,6 +65,7 @@ void BuildGameScene() {
         ui->BuildersBusyWindow = Templates::Get("BuildersBusyWindow");
         ui->ResultWindow = Templates::Get("ResultWindow");
         ui->ShopWindow = Templates::Get("ShopWindow");
+        ui->TrainTroopsWindow = Templates::Get("TrainTroopsWindow");
         ui->ShowBankWindow = Templates::Get("ShowBankWindow");
         ui->NoSpaceWindow = Templates::Get("NoSpaceWindow");
     });

@@ -269,4 +269,5 @@ void RegisterWindowTemplates() {
     Templates::Register("BuildersBusyWindow", BuildBuildersBusy);
     Templates::Register("NoSpaceWindow", BuildNoSpace);
     RegisterShopTemplates();
+    RegisterItemWindowTemplates();
 }

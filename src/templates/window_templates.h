@@ -1,6 +1,6 @@
 // The templates of the windows: the home and attack overlays, the curtain, the result
 // window and the notices, each wired to its window component; and the pieces the other
-// window templates (shop_templates.cpp) share with them.
+// window templates (shop_templates.cpp, item_window_templates.cpp) share with them.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ class SceneObject;
 
 void RegisterWindowTemplates();
 void RegisterShopTemplates();        // the shop, its tiles and the bank
+void RegisterItemWindowTemplates();  // troop training
 // A warning shown over the world while a stock runs low (hidden until then).
 SceneObject* BuildLowStockIndicator(SceneObject* canvas, const char* name, const char* resource,
                                     const char* message, float y);

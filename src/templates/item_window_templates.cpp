@@ -1,0 +1,137 @@
+// The windows of a selected item: a barrack's troop training window with its queue tile.
+// Canvas units; every window keeps within the middle 960 units.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "economy/training_script.h"
+#include "host/scene_object.h"
+#include "host/templates.h"
+#include "templates/ui_parts.h"
+#include "templates/window_templates.h"
+#include "windows/progress_panel_script.h"
+#include "windows/train_troops_window_script.h"
+#include "windows/window_script.h"
+
+using namespace ui;
+
+namespace {
+
+// --- Look -----------------------------------------------------------------------------
+constexpr Vec2 kTrainingSize{920, 580};
+constexpr Vec2 kQueueCell{118, 150};
+constexpr float kQueueGap = 10;
+
+// An image a script fills in.
+Image* Blank(RectTransform* rt) {
+    auto* image = rt->Owner().AddComponent<Image>();
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    return image;
+}
+
+// --- Troop training ---------------------------------------------------------------------------
+
+void BuildQueueTile(SceneObject& root) {
+    root.AddComponent<RectTransform>()->sizeDelta = kQueueCell;
+    Picture(root.GetComponent<RectTransform>(), "UI/QueueSlot", 30);
+    auto* tile = root.AddComponent<TrainingQueueTroopItemCtrl>();
+    tile->SwordManThumb = ThumbOf(kSwordManId);
+    tile->ArcherThumb = ThumbOf(kArcherId);
+    tile->TroopImage = Blank(Fill("Troop", &root, 10, 34, 10, 10));
+    tile->CountText = Label(Place("Count", &root, {0, 1}, {0, 1}, {12, -8}, {70, 34}), "", 26,
+                            Alignment::UPPER_LEFT);
+    // The countdown: a pill along the foot, shown on the first tile only.
+    RectTransform* progress = Place("ProgressPanel", &root, {0.5f, 0}, {0.5f, 0}, {0, 4}, {110, 38});
+    Picture(progress, "UI/Notice", 44)->raycastTarget = false;
+    tile->TimeText = Label(Fill("Time", &progress->Owner(), 8, 2, 8, 0), "", 19, Alignment::MIDDLE_CENTER);
+    tile->TimeText->shrinkToFit = true;
+    tile->ProgressPanel = &progress->Owner();
+    tile->ProgressPanel->SetActive(false);
+    // How many ids of each troop the tile was given: kept for a look while debugging, not shown.
+    SceneObject* tally = &CreateUiObject("Tally", &root)->Owner();
+    tile->archerCountBu = Label(Fill("Archers", tally), "", 12, Alignment::LOWER_LEFT);
+    tile->swordManCountBu = Label(Fill("SwordMen", tally), "", 12, Alignment::LOWER_RIGHT);
+    tally->SetActive(false);
+    RectTransform* remove = Place("RemoveTroopButton", &root, {1, 1}, {0.5f, 0.5f}, {-12, -12}, {40, 40});
+    Picture(remove, "UI/MinusButton");
+    auto* button = remove->Owner().AddComponent<Button>();
+    button->pressedSprite = LoadTexture("UI/MinusButtonPressed");
+    button->pressedColor = Color::White();
+    button->onClick.Subscribe(tile, &TrainingQueueTroopItemCtrl::OnClickRemoveButton);
+}
+
+// An order button: the troop's picture and name, its three prices, and how many were
+// ordered since the window opened.
+Button* OrderButton(SceneObject* parent, const char* name, int troopId, const char* caption, float x,
+                    Text*& captionLabel, Text*& ordered) {
+    RectTransform* tile = Place(name, parent, {0.5f, 0}, {0.5f, 0}, {x, 30}, {250, 220});
+    Picture(tile, "UI/Tile", 40);
+    auto* button = tile->Owner().AddComponent<Button>();
+    button->pressedSprite = LoadTexture("UI/TilePressed");
+    button->pressedColor = Color::White();
+    auto* picture = Blank(Place("Troop", &tile->Owner(), {0, 1}, {0, 1}, {10, -10}, {130, 140}));
+    picture->sprite = ThumbOf(troopId);
+    captionLabel = Label(Place("Name", &tile->Owner(), {0.5f, 0}, {0.5f, 0.5f}, {0, 62}, {220, 32}), caption, 24,
+                         Alignment::MIDDLE_CENTER, true, kInk, false);
+    ordered = Label(Place("Ordered", &tile->Owner(), {1, 1}, {1, 1}, {-18, -18}, {90, 40}), "0x", 30,
+                    Alignment::MIDDLE_RIGHT);
+    const TroopPrice price = TroopPrice::Of(troopId == kSwordManId ? "SwordMan" : "Archer");
+    const std::pair<const char*, int> prices[] = {{"elixir", price.elixir}, {"water", price.water},
+                                                  {"money", price.money}};
+    for (int i = 0; i < 3; ++i) {
+        RectTransform* cost = Place(std::string(prices[i].first) + "Price", &tile->Owner(), {0.5f, 0}, {0.5f, 0.5f},
+                                    {(i - 1) * 72.0f, 28}, {70, 34});
+        Picture(Place("Icon", &cost->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {14, 0}, {32, 32}), IconOf(prices[i].first))
+            ->preserveAspect = true;
+        Label(Place("Amount", &cost->Owner(), {0, 0.5f}, {0, 0.5f}, {30, 0}, {40, 30}),
+              std::to_string(prices[i].second), 20, Alignment::MIDDLE_LEFT, true, kInk, false);
+    }
+    return button;
+}
+
+void BuildTraining(SceneObject& root) {
+    WindowScreen(root);
+    Backdrop(root);
+    auto* window = root.AddComponent<TrainTroopsWindowScript>();
+    window->TrainingQueueTroopItem = Templates::Get("TrainingQueueTroopItem");
+    RectTransform* panel = WindowPanel(&root, kTrainingSize, "TRAIN TROOPS");
+    SceneObject* p = &panel->Owner();
+    window->scene = p;
+
+    ProgressPanelScript** const panels[] = {&window->GoldInfo, &window->ElixirInfo, &window->WaterInfo,
+                                            &window->MoneyInfo, &window->DiamondInfo};
+    constexpr float kPanelWidth = 140, kPanelGap = 36;  // room for each icon, which hangs off its panel
+    for (int i = 0; i < 5; ++i)
+        *panels[i] = ResourcePanel(p, kResources[i], kResourceColours[i], false, {0.5f, 1},
+                                   {(i - 2) * (kPanelWidth + kPanelGap), -74}, {kPanelWidth, kBarHeight});
+
+    // The queue: a sunk strip, the troop in training first.
+    Label(Place("QueueCaption", p, {0, 1}, {0, 1}, {44, -110}, {400, 30}), "Training queue", 22,
+          Alignment::MIDDLE_LEFT, true, kInk, false);
+    RectTransform* strip = Place("Queue", p, {0.5f, 1}, {0.5f, 1}, {0, -140}, {840, kQueueCell.y + 20});
+    Picture(strip, "UI/Row", 24)->raycastTarget = false;
+    strip->Owner().AddComponent<RectMask>();
+    RectTransform* queue = Fill("TrainingTroopsContainer", &strip->Owner(), 10, 10, 10, 10);
+    auto* grid = queue->Owner().AddComponent<GridLayoutGroup>();
+    grid->cellSize = kQueueCell;
+    grid->spacing = {kQueueGap, 0};
+    grid->constraint = GridLayoutGroup::Constraint::FIXED_ROW_COUNT;
+    grid->constraintCount = 1;
+    grid->childAlignment = Alignment::MIDDLE_LEFT;
+    window->TrainingTroopsContainer = &queue->Owner();
+
+    OrderButton(p, "TrainSwordManButton", kSwordManId, "Sword man", -140, window->swordManCount,
+                window->swordManCountBu)
+        ->Bind(window, &TrainTroopsWindowScript::AddToTrainingQueue, kSwordManId);
+    OrderButton(p, "TrainArcherButton", kArcherId, "Archer", 140, window->archerCount, window->archerCountBu)
+        ->Bind(window, &TrainTroopsWindowScript::AddToTrainingQueue, kArcherId);
+    CloseButton(p)->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
+    ShowAndHide(root);
+}
+}  // namespace
+
+void RegisterItemWindowTemplates() {
+    Templates::Register("TrainingQueueTroopItem", BuildQueueTile);
+    Templates::Register("TrainTroopsWindow", BuildTraining);
+}
