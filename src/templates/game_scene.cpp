@@ -66,6 +66,8 @@ void BuildGameScene() {
         ui->ResultWindow = Templates::Get("ResultWindow");
         ui->ShopWindow = Templates::Get("ShopWindow");
         ui->TrainTroopsWindow = Templates::Get("TrainTroopsWindow");
+        ui->ItemOptionsWindow = Templates::Get("ItemOptionsWindow");
+        ui->InfoWindow = Templates::Get("InfoWindow");
         ui->ShowBankWindow = Templates::Get("ShowBankWindow");
         ui->NoSpaceWindow = Templates::Get("NoSpaceWindow");
     });

@@ -1,5 +1,6 @@
-// The windows of a selected item: a barrack's troop training window with its queue tile.
-// Canvas units; every window keeps within the middle 960 units.
+// The windows of a selected item: its option buttons, its info window with a row
+// template, and a barrack's troop training window with its queue tile. Canvas units;
+// every window keeps within the middle 960 units.
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "host/templates.h"
 #include "templates/ui_parts.h"
 #include "templates/window_templates.h"
+#include "windows/info_window_script.h"
+#include "windows/item_options_window_script.h"
 #include "windows/progress_panel_script.h"
 #include "windows/train_troops_window_script.h"
 #include "windows/window_script.h"
@@ -18,6 +21,11 @@ using namespace ui;
 namespace {
 
 // --- Look -----------------------------------------------------------------------------
+constexpr Vec2 kOptionCell{136, 150};
+constexpr float kOptionButton = 112;
+constexpr float kOptionShow = 0.22f, kOptionHide = 0.08f;  // the hide fits in one step of the sequence
+constexpr Vec2 kInfoSize{700, 500};
+constexpr Vec2 kInfoRow{372, 38};
 constexpr Vec2 kTrainingSize{920, 580};
 constexpr Vec2 kQueueCell{118, 150};
 constexpr float kQueueGap = 10;
@@ -28,6 +36,104 @@ Image* Blank(RectTransform* rt) {
     image->preserveAspect = true;
     image->raycastTarget = false;
     return image;
+}
+
+// --- Item options -----------------------------------------------------------------------
+
+std::shared_ptr<AnimationClip> OptionShow() {
+    static const auto clip = [] {
+        auto c = std::make_shared<AnimationClip>("show", kOptionShow);
+        c->Track(AnimationClip::Property::SCALE).Key(0, 0.0f).Key(kOptionShow, 1.0f, Ease::BACK_OUT);
+        c->Track(AnimationClip::Property::ALPHA).Key(0, 0.0f).Key(kOptionShow * 0.4f, 1.0f);
+        return c;
+    }();
+    return clip;
+}
+
+std::shared_ptr<AnimationClip> OptionHide() {
+    static const auto clip = [] {
+        auto c = std::make_shared<AnimationClip>("hide", kOptionHide);
+        c->Track(AnimationClip::Property::SCALE).Key(0, 1.0f).Key(kOptionHide, 0.0f, Ease::EASE_IN);
+        c->Track(AnimationClip::Property::ALPHA).Key(0, 1.0f).Key(kOptionHide, 0.0f);
+        return c;
+    }();
+    return clip;
+}
+
+// A cell of the row holding one round button; it pops in on "show" and out on "hide" and
+// stays out of sight until its first "show".
+SceneObject* OptionButton(SceneObject* row, const char* name, const char* art, const char* caption,
+                          ItemOptionsWindowScript* window, void (ItemOptionsWindowScript::*onClick)()) {
+    RectTransform* cell = CreateUiObject(std::string(name) + "Cell", row);
+    cell->sizeDelta = kOptionCell;
+    cell->Owner().SetLocalScale({0, 0, 1});
+    cell->Owner().AddComponent<CanvasGroup>()->alpha = 0;
+    auto* animator = cell->Owner().AddComponent<Animator>();
+    animator->AddClip(OptionShow());
+    animator->AddClip(OptionHide());
+    RoundButton(name, &cell->Owner(), {0.5f, 1}, {0, 0}, art, caption, kOptionButton)->onClick.Subscribe(window,
+                                                                                                         onClick);
+    return &cell->Owner();
+}
+
+void BuildItemOptions(SceneObject& root) {
+    WindowScreen(root);
+    auto* window = root.AddComponent<ItemOptionsWindowScript>();
+    RectTransform* row = Place("Buttons", &root, {0.5f, 0}, {0.5f, 0}, {0, 18}, {600, kOptionCell.y});
+    auto* grid = row->Owner().AddComponent<GridLayoutGroup>();
+    grid->cellSize = kOptionCell;
+    grid->spacing = {10, 0};
+    grid->constraint = GridLayoutGroup::Constraint::FIXED_ROW_COUNT;
+    grid->constraintCount = 1;
+    grid->childAlignment = Alignment::MIDDLE_CENTER;
+    SceneObject* r = &row->Owner();
+    window->InfoButton =
+        OptionButton(r, "InfoButton", "UI/InfoButton", "Info", window, &ItemOptionsWindowScript::OnClickInfoButton);
+    window->UpgradeButton = OptionButton(r, "UpgradeButton", "UI/UpgradeButton", "Upgrade", window,
+                                         &ItemOptionsWindowScript::OnClickUpgradeButton);
+    window->TrainButton = OptionButton(r, "TrainButton", "UI/TrainButton", "Train", window,
+                                       &ItemOptionsWindowScript::OnClickTrainButton);
+    window->RemoveButton = OptionButton(r, "RemoveButton", "UI/RemoveButton", "Remove", window,
+                                        &ItemOptionsWindowScript::OnClickRemoveButton);
+}
+
+// --- Info -------------------------------------------------------------------------------------
+
+void BuildInfoItem(SceneObject& root) {
+    root.AddComponent<RectTransform>()->sizeDelta = kInfoRow;
+    Picture(root.GetComponent<RectTransform>(), "UI/Row", 24)->raycastTarget = false;
+    auto* row = root.AddComponent<InfoItemCtrl>();
+    row->Property = Label(Fill("Property", &root, 18, 0, 150, 0), "", 20, Alignment::MIDDLE_LEFT, false, kInk, false);
+    row->Value = Label(Fill("Value", &root, 150, 0, 18, 0), "", 21, Alignment::MIDDLE_RIGHT, true, kInk, false);
+    row->Value->shrinkToFit = true;
+}
+
+void BuildInfo(SceneObject& root) {
+    WindowScreen(root);
+    Backdrop(root);
+    auto* window = root.AddComponent<InfoWindowScript>();
+    window->InfoItem = Templates::Get("InfoItem");
+    RectTransform* panel = WindowPanel(&root, kInfoSize, "");
+    SceneObject* p = &panel->Owner();
+    RectTransform* ribbon = Place("Title", p, {0.5f, 1}, {0.5f, 0.5f}, {0, 4}, {420, 90});
+    Picture(ribbon, "UI/Ribbon", 60)->raycastTarget = false;
+    window->Title = Label(Fill("Text", &ribbon->Owner(), 50, 22, 50, 0), "", 32, Alignment::MIDDLE_CENTER);
+    window->Title->shrinkToFit = true;
+
+    RectTransform* frame = Place("Picture", p, {0, 0.5f}, {0, 0.5f}, {34, -16}, {250, 250});
+    Picture(frame, "UI/Row", 24)->raycastTarget = false;
+    window->ThumbImage = Fill("Thumb", &frame->Owner(), 14, 14, 14, 14)->Owner().AddComponent<RawImage>();
+
+    RectTransform* rows = Place("InfoPanel", p, {1, 0.5f}, {1, 0.5f}, {-34, -16}, {kInfoRow.x, 390});
+    auto* grid = rows->Owner().AddComponent<GridLayoutGroup>();
+    grid->cellSize = kInfoRow;
+    grid->spacing = {0, 5};
+    grid->constraint = GridLayoutGroup::Constraint::FIXED_COLUMN_COUNT;
+    grid->constraintCount = 1;
+    grid->childAlignment = Alignment::MIDDLE_CENTER;
+    window->InfoPanel = &rows->Owner();
+    CloseButton(p)->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
+    ShowAndHide(root);
 }
 
 // --- Troop training ---------------------------------------------------------------------------
@@ -132,6 +238,9 @@ void BuildTraining(SceneObject& root) {
 }  // namespace
 
 void RegisterItemWindowTemplates() {
+    Templates::Register("ItemOptionsWindow", BuildItemOptions);
+    Templates::Register("InfoItem", BuildInfoItem);
+    Templates::Register("InfoWindow", BuildInfo);
     Templates::Register("TrainingQueueTroopItem", BuildQueueTile);
     Templates::Register("TrainTroopsWindow", BuildTraining);
 }

@@ -15,7 +15,7 @@ class SceneObject;
 
 void RegisterWindowTemplates();
 void RegisterShopTemplates();        // the shop, its tiles and the bank
-void RegisterItemWindowTemplates();  // troop training
+void RegisterItemWindowTemplates();  // item options, info and troop training
 // A warning shown over the world while a stock runs low (hidden until then).
 SceneObject* BuildLowStockIndicator(SceneObject* canvas, const char* name, const char* resource,
                                     const char* message, float y);

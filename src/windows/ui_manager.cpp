@@ -6,6 +6,7 @@
 #include "host/scene_object.h"
 #include "host/ui.h"
 #include "presentation/sound_manager.h"
+#include "windows/item_options_window_script.h"
 #include "windows/overlay_windows.h"
 
 UIManager* UIManager::instance = nullptr;
@@ -69,7 +70,7 @@ void UIManager::ShowNoSpaceWindow(const std::string& itemName) {
 }
 
 void UIManager::HideItemOptions() {
-    // Closing the options window is the window's own business; it arrives with the item options.
+    if (ItemOptionsWindowScript* options = ItemOptionsWindowScript::instance) options->Close();
 }
 
 void UIManager::CloseAllWindows() {
