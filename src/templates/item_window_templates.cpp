@@ -21,8 +21,11 @@ using namespace ui;
 namespace {
 
 // --- Look -----------------------------------------------------------------------------
-constexpr Vec2 kOptionCell{136, 150};
-constexpr float kOptionButton = 112;
+constexpr Vec2 kOptionCell{130, 150};
+constexpr float kOptionButton = 108;
+// The row sits between the home overlay's attack button and its bank button, which leave
+// 556 units free with their middle 64 units left of the screen's, whatever the width.
+constexpr float kOptionsX = -64, kOptionsGap = 6;
 constexpr float kOptionShow = 0.22f, kOptionHide = 0.08f;  // the hide fits in one step of the sequence
 constexpr Vec2 kInfoSize{700, 500};
 constexpr Vec2 kInfoRow{372, 38};
@@ -79,10 +82,11 @@ SceneObject* OptionButton(SceneObject* row, const char* name, const char* art, c
 void BuildItemOptions(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<ItemOptionsWindowScript>();
-    RectTransform* row = Place("Buttons", &root, {0.5f, 0}, {0.5f, 0}, {0, 18}, {600, kOptionCell.y});
+    RectTransform* row =
+        Place("Buttons", &root, {0.5f, 0}, {0.5f, 0}, {kOptionsX, 18}, {4 * kOptionCell.x + 3 * kOptionsGap, kOptionCell.y});
     auto* grid = row->Owner().AddComponent<GridLayoutGroup>();
     grid->cellSize = kOptionCell;
-    grid->spacing = {10, 0};
+    grid->spacing = {kOptionsGap, 0};
     grid->constraint = GridLayoutGroup::Constraint::FIXED_ROW_COUNT;
     grid->constraintCount = 1;
     grid->childAlignment = Alignment::MIDDLE_CENTER;
