@@ -25,6 +25,7 @@
 #include "host/routine.h"
 
 class BaseItemRendererScript;
+class BoxCollider;
 class BaseItemSelectionUIScript;
 class ParticlesScript;
 class UIScript;
@@ -33,6 +34,7 @@ class WalkerScript;
 class BaseItemScript : public Component {
 public:
     // --- Companions (set in the template)
+    ::BoxCollider* BoxCollider = nullptr;  // what a tap picks; off for characters
     BaseItemRendererScript* Renderer = nullptr;
     WalkerScript* Walker = nullptr;
     UIScript* UI = nullptr;

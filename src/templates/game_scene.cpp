@@ -1,12 +1,15 @@
 // The start-up pass and the templates of items and windows.
 #include "templates/game_scene.h"
 
+#include "camera/camera_bound_script.h"
 #include "camera/camera_manager.h"
 #include "data/data_base_manager.h"
 #include "data/main.h"
 #include "ground/ground_manager.h"
 #include "host/assets.h"
 #include "host/camera.h"
+#include "host/event_system.h"
+#include "host/physics.h"
 #include "host/render.h"
 #include "host/scene_object.h"
 #include "host/templates.h"
@@ -22,6 +25,16 @@ constexpr float kCameraOrthographicSize = 10.0f;
 const Vec3 kCameraPosition{-11.74f, 30.0f, -11.74f};  // looking at the base, at (25, 0, 25)
 constexpr int kGroundQueue = 1000;                     // under everything
 
+// Taps find the ground on a plane far wider than the view can ever show.
+constexpr float kGroundColliderSize = 1000.0f;
+// The camera may show this much around the middle of the ground, in world units on the screen
+// (the bound stands there turned like the camera). The 44 x 44 ground shows as a diamond 62.2
+// wide and 31.1 high; the rest is a margin for the pictures that rise above the far edge and
+// for the overlays at the sides.
+const Vec3 kBoundPosition{22, 0, 22};
+constexpr float kBoundWidth = 72.0f;
+constexpr float kBoundHeight = 42.0f;
+
 // Creates an object whose components are wired by `build` before any of them wakes,
 // as a scene file would.
 template <class Builder>
@@ -31,6 +44,7 @@ SceneObject* Build(const char* name, SceneObject* parent, Builder build) {
 }  // namespace
 
 void RegisterTemplates() {
+    LayerMask::Define(CameraManager::kGroundColliderLayer);
     RegisterItemTemplates();
     Templates::Register("SceneEnteringWindow",
                         [](SceneObject& root) { root.AddComponent<SceneEnteringWindowScript>(); });
@@ -43,13 +57,17 @@ void BuildGameScene() {
     Build("Main", nullptr, [](SceneObject& o) { o.AddComponent<Main>(); });
     Build("DataBaseManager", nullptr, [](SceneObject& o) { o.AddComponent<DataBaseManager>(); });
     Build("GroundManager", nullptr, [](SceneObject& o) { o.AddComponent<GroundManager>(); });
+    Build("EventSystem", nullptr, [](SceneObject& o) { o.AddComponent<EventSystem>(); });
+    // The controller's object carries the camera: a shake moves both, a pan the camera alone.
     Build("CameraManager", nullptr, [](SceneObject& o) {
         SceneObject* cameraObject = SceneObject::Create("Main Camera", &o);
         cameraObject->SetLocalPosition(kCameraPosition);
         cameraObject->SetLocalRotation(CameraRotation());
         auto* camera = cameraObject->AddComponent<Camera>();
         camera->orthographicSize = kCameraOrthographicSize;
-        o.AddComponent<CameraManager>()->MainCamera = camera;
+        auto* cameras = o.AddComponent<CameraManager>();
+        cameras->MainCamera = camera;
+        cameras->EventSystem = EventSystem::current;
     });
     Build("UIManager", nullptr, [](SceneObject& o) {
         auto* ui = o.AddComponent<UIManager>();
@@ -69,6 +87,11 @@ void BuildGameScene() {
         sound->Sword = Assets::LoadClip("Sounds/Sword");
         sound->Bow = Assets::LoadClip("Sounds/Bow");
     });
+    Build("CameraBound", nullptr, [](SceneObject& o) {
+        o.SetLocalPosition(kBoundPosition);
+        o.SetLocalRotation(CameraRotation());
+        o.AddComponent<CameraBoundScript>()->SetBound({0, 0, kBoundWidth, kBoundHeight});
+    });
     Build("SceneManager", nullptr, [](SceneObject& o) {
         // The ground: one picture lying flat under the whole field.
         SceneObject* ground = SceneObject::Create("Ground", &o);
@@ -77,6 +100,11 @@ void BuildGameScene() {
         ground->SetLocalScale({44, 44, 1});
         ground->AddComponent<QuadRenderer>()->material =
             std::make_shared<Material>(Material{LoadTexture("Sprites/Ground"), kGroundQueue});
+        // What taps on the ground hit: a slab whose top is the ground plane.
+        SceneObject* groundCollider = SceneObject::Create("GroundCollider", &o);
+        groundCollider->layer = LayerMask::NameToLayer(CameraManager::kGroundColliderLayer);
+        groundCollider->SetLocalPosition({22, -0.5f, 22});
+        groundCollider->AddComponent<BoxCollider>()->size = {kGroundColliderSize, 1, kGroundColliderSize};
 
         auto* scene = o.AddComponent<SceneManager>();
         scene->BaseItem = Templates::Get("BaseItem");
@@ -85,6 +113,7 @@ void BuildGameScene() {
         scene->ItemsContainer = SceneObject::Create("Items", &o);
         scene->ParticlesContainer = SceneObject::Create("Particles", &o);
         scene->Grid = SceneObject::Create("Grid", &o);
+        scene->Grid->SetActive(false);  // shown for a while when asked for
         scene->massage = SceneObject::Create("LowElixirIndicator", &o);
         scene->email = SceneObject::Create("LowWaterIndicator", &o);
         scene->numberOfGoldInStorage = kSceneStartingGold;

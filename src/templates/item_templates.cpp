@@ -2,7 +2,9 @@
 // pictures that face the viewer share the camera's rotation.
 #include "templates/item_templates.h"
 
+#include "camera/camera_manager.h"
 #include "ground/walker_script.h"
+#include "host/physics.h"
 #include "host/render.h"
 #include "host/scene_object.h"
 #include "host/templates.h"
@@ -167,9 +169,18 @@ void RegisterItemTemplates() {
     Templates::Register("BaseItemEnergyBarUI", BuildEnergyBar);
     Templates::Register("BaseItemCollectNotificationUI", BuildCollectNotice);
 
+    LayerMask::Define(CameraManager::kBaseItemColliderLayer);
     Templates::Register("BaseItem", [](SceneObject& root) {
         auto* item = root.AddComponent<BaseItemScript>();
         item->Walker = root.AddComponent<WalkerScript>();
+
+        // A tap picks the item through a box over its footprint, as tall as it is wide (the
+        // object is scaled by the footprint), about where its picture stands.
+        root.layer = LayerMask::NameToLayer(CameraManager::kBaseItemColliderLayer);
+        auto* collider = root.AddComponent<BoxCollider>();
+        collider->center = {0.5f, 0.5f, 0.5f};
+        collider->size = {1, 1, 1};
+        item->BoxCollider = collider;
 
         // The picture stack stands at the footprint's centre, facing the viewer.
         auto* renderer = root.AddComponent<BaseItemRendererScript>();
