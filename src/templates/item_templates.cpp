@@ -18,9 +18,9 @@ namespace {
 constexpr float kCameraPitch = 30.0f;
 constexpr float kCameraYaw = 45.0f;
 
-// Draw queues of what is not an item sprite: the placement grid lies between the ground
-// patches and the shadows; effects and overlays come after every sprite.
-constexpr int kGridQueue = 3050;
+// Draw queues of what is not an item sprite: the placement grid comes after the sprites, so
+// that its tint shows over the lifted item standing on it; effects and overlays come last.
+constexpr int kGridQueue = 3350;
 constexpr int kEffectQueue = 3400;
 constexpr int kOverlayQueue = 4000;
 
@@ -104,7 +104,10 @@ void BuildSelection(SceneObject& root) {
     ui->GridGreen = LoadTexture("UI/GridGreen");
     ui->GridRed = LoadTexture("UI/GridRed");
     ui->Grid = Picture(*grid, "UI/GridGreen", {1, 1}, kGridQueue);
-    ui->Grid->sliced = false;
+    // Stretched over the cells by its middle: the rim keeps a tenth of a cell.
+    ui->Grid->sliced = true;
+    ui->Grid->border = 6;
+    ui->Grid->pixelsPerUnit = 64;
 }
 
 // A bar with a frame and a filler growing from the left; returns the filler.
