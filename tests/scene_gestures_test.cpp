@@ -138,9 +138,10 @@ TEST_F(SceneGesturesTest, LeavingHomeWithAnItemLiftedPutsItDownFirst) {
     Tap(Middle(*storage));
     Add(kStorage, 30, 20);
     DragBy(*storage, {9, 0, 1});
+    const int id = storage->instanceId;  // the storage leaves with the home base
     Scene().EnterAttackMode();
     ASSERT_TRUE(TickUntil([&] { return Scene().gameMode == Common::GameMode::ATTACK; }));
-    const ItemData* entry = Saved().GetItem(storage->instanceId);
+    const ItemData* entry = Saved().GetItem(id);
     ASSERT_NE(entry, nullptr) << "saved where it may stand";
     EXPECT_EQ(entry->posX, 20);
     EXPECT_EQ(Scene().selectedItem.Get(), nullptr);
