@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "host/audio.h"
@@ -86,6 +87,23 @@ void PrintFrameTimes(const FrameTimes& t, double startupMs, const DrawList& list
                 list.batches.size());
     std::printf("  start-up to first frame %.1f ms  resident %.1f MB (peak %.1f MB)\n", startupMs, rss, peak);
 }
+
+// A window whose frames each play a fixed 1/60 s keeps to 60 frames a second of real time,
+// whatever the display's rate: each frame waits for its slot, and a late one moves the
+// schedule on instead of hurrying the next frames.
+class FramePacer {
+public:
+    void Wait() {
+        const auto now = SteadyClock::now();
+        if (_next == SteadyClock::time_point{} || now - _next > kSlack) _next = now;
+        _next += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(kScriptedStep));
+        std::this_thread::sleep_until(_next);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kSlack{100};
+    SteadyClock::time_point _next{};
+};
 
 // --- Drawing ----------------------------------------------------------------------
 
@@ -185,6 +203,7 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         FrameTimes times;
         if (bench) times.Reserve(static_cast<size_t>(options.benchFrames));
         double startupMs = 0;
+        FramePacer paced;
         int64_t f = 0;
         for (; frames < 0 || f < frames; ++f) {
             const auto start = SteadyClock::now();
@@ -211,6 +230,7 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
                 times.drawList.push_back(MillisecondsBetween(mixed, listed));
                 times.gpu.push_back(MillisecondsBetween(listed, shown));
             }
+            if (window && fixedStep && !bench) paced.Wait();
         }
         if (bench) PrintFrameTimes(times, startupMs, drawList, backend->Name());
 
