@@ -27,13 +27,15 @@ constexpr int kGroundQueue = 1000;                     // under everything
 
 // Taps find the ground on a plane far wider than the view can ever show.
 constexpr float kGroundColliderSize = 1000.0f;
-// The camera may show this much around the middle of the ground, in world units on the screen
-// (the bound stands there turned like the camera). The 44 x 44 ground shows as a diamond 62.2
-// wide and 31.1 high; the rest is a margin for the pictures that rise above the far edge and
-// for the overlays at the sides.
-const Vec3 kBoundPosition{22, 0, 22};
-constexpr float kBoundWidth = 72.0f;
-constexpr float kBoundHeight = 42.0f;
+// The camera may show this much of the world, in world units on the screen (the bound stands
+// turned like the camera). The 44 x 44 ground shows as a diamond 62.2 wide and 31.1 high; the
+// bound leaves about two units around it, and its middle sits 1.5 units above the ground's on
+// the screen, for the pictures that rise above the far edge. A rectangle round a diamond has
+// empty corners: this one is as tight as lets every corner of the ground come into view. Zoomed
+// out further than the bound, the view keeps the ground whole but no longer centred.
+const Vec3 kBoundPosition{24.1f, 0, 24.1f};
+constexpr float kBoundWidth = 66.0f;
+constexpr float kBoundHeight = 38.0f;
 
 // Creates an object whose components are wired by `build` before any of them wakes,
 // as a scene file would.
