@@ -13,6 +13,7 @@
 #include "ground/walker_script.h"
 #include "host/engine.h"
 #include "host/log.h"
+#include "host/physics.h"
 #include "host/scene_object.h"
 #include "presentation/base_item_renderer_script.h"
 #include "presentation/particles_script.h"
@@ -162,6 +163,7 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
         Defender->SetData(this);
         Defender->SearchForAttacker();
     }
+    if (BoxCollider) BoxCollider->enabled = !itemData->configuration.isCharacter;
     SetPosition({static_cast<float>(posX), 0, static_cast<float>(posZ)});
     UpdateConnectedItems();
 }
@@ -180,6 +182,13 @@ void BaseItemScript::SetSelected(bool isTrue) {
     if (UI) UI->ShowSelectionUI(false);
     if (!_IsInPlacablePosition()) {
         SetPosition(_oldPosition);
+        // While it was lifted, a purchase may have taken its old place: then it goes to the free
+        // place nearest the middle, so that two items never stand (or are saved) on one cell.
+        GroundManager* ground = GroundManager::instance;
+        if (!_IsInPlacablePosition() && ground && itemData) {
+            const Vec3 free = ground->GetFreePositionForItem(itemData->gridSize, itemData->gridSize);
+            if (free != GroundManager::kNoPosition) SetPosition(free);
+        }
         OnItemDragStop(nullptr);
     }
     if (UIManager::instance) UIManager::instance->HideItemOptions();

@@ -1,6 +1,7 @@
 // The scene registry, loading of layouts and the switches between home and attack.
 #include "scene/scene_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -23,6 +24,7 @@ SceneManager* SceneManager::instance = nullptr;
 namespace {
 constexpr int kFirstInstanceId = 10000;
 constexpr int kInstanceIdBound = 99999;  // excluded
+constexpr float kShowGridSeconds = 3;
 }  // namespace
 
 // --- Creation -----------------------------------------------------------------
@@ -171,6 +173,14 @@ BaseItemScript* SceneManager::GetFreeBuilder() {
 
 void SceneManager::RemoveItem(BaseItemScript* item) {
     if (!item) return;
+    // A removed item can be neither selected nor dragged any more, here or in the camera.
+    if (selectedItem.Get() == item) {
+        selectedItem = nullptr;
+        if (UIManager::instance) UIManager::instance->HideItemOptions();
+    }
+    if (_dragItem.Get() == item) _dragItem = nullptr;
+    if (CameraManager* cameras = CameraManager::instance; cameras && cameras->SelectedBaseItem() == item)
+        cameras->ClearTapState();
     // Only the registered item leaves the registry and the ground: after a change of scene an
     // old item (a builder's hut, say) may share its id with an item of the new layout.
     const Ref<BaseItemScript>* registered = _itemInstances.Find(item->instanceId);
@@ -191,6 +201,7 @@ std::vector<BaseItemScript*> SceneManager::GetAllItems() const {
 }
 
 void SceneManager::ClearScene() {
+    ForgetSelection();
     for (auto& [id, ref] : _itemInstances)
         if (BaseItemScript* item = ref.Get()) Destroy(&item->Owner());
     _itemInstances = {};
@@ -342,13 +353,110 @@ void SceneManager::EnterAttackMode() {
 void SceneManager::OnEnemyItemDestroy(BaseItemScript*) {}
 
 // --- Gestures -----------------------------------------------------------------
-// Selection, dragging, collection and troop drops arrive with touch input.
 
-void SceneManager::OnItemTap(CameraEvent) {}
-void SceneManager::OnItemDragStart(CameraEvent) {}
-void SceneManager::OnItemDrag(CameraEvent) {}
-void SceneManager::OnItemDragStop(CameraEvent) {}
-void SceneManager::OnTapGround(CameraEvent) {}
+void SceneManager::OnItemTap(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK) return;
+    BaseItemScript* item = evt ? evt->baseItem.Get() : nullptr;
+    if (!item) return;
+    if (CollectIfReady(*item)) return;  // the selection stays as it was
+    if (BaseItemScript* former = selectedItem.Get()) Deselect(*former);
+    selectedItem = item;
+    item->SetSelected(true);
+}
+
+void SceneManager::OnItemDragStart(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK) return;
+    BaseItemScript* item = evt ? evt->baseItem.Get() : nullptr;
+    if (!item) return;
+    _dragItem = item;
+    item->OnItemDragStart(*evt);
+    if (item->HasName("Wall")) UpdateWalls();
+}
+
+void SceneManager::OnItemDrag(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK || !evt) return;
+    if (BaseItemScript* item = _dragItem.Get()) item->OnItemDrag(*evt);
+}
+
+void SceneManager::OnItemDragStop(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK) return;
+    BaseItemScript* item = _dragItem.Get();
+    if (!item) return;
+    // A drag stop carries nothing: the item is the one the drag started on.
+    item->OnItemDragStop(evt.get());
+    if (item->HasName("Wall")) UpdateWalls();
+    _dragItem = nullptr;
+}
+
+void SceneManager::OnTapGround(CameraEventPtr evt) {
+    if (!evt) return;
+    if (gameMode == Common::GameMode::NORMAL) {
+        if (BaseItemScript* former = selectedItem.Get()) {
+            selectedItem = nullptr;
+            Deselect(*former);
+        }
+        return;
+    }
+
+    // In an attack: one troop of the chosen kind, while any is left.
+    const bool archer = selectedUnit == 1;
+    int& expended = archer ? _archerExpended : _swordManExpended;
+    if (expended >= (archer ? _archerCount : _swordManCount)) return;
+    ++expended;
+    const int left = (archer ? _archerCount : _swordManCount) - expended;
+    (archer ? _archerCountr : _swordManCountr) = left;
+    // The attack overlay's counters (ArcherCounter, SwordManCounter) read std::to_string(left) + "x"
+    // once the overlay shows them.
+
+    evt->point.x = std::clamp(evt->point.x, 0.0f, static_cast<float>(kGroundSize - 1));
+    evt->point.z = std::clamp(evt->point.z, 0.0f, static_cast<float>(kGroundSize - 1));
+    if (BaseItemScript* unit = AddItem(archer ? _archer_ID : _swordMan_ID, true, true)) {
+        unit->SetPosition(evt->point);
+        // The last dropped unit goes for its nearest target once troops can attack.
+        unit->OnItemDestroy.Subscribe(this, &SceneManager::OnUnitDied);
+    }
+    if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Yeah, false);
+}
+
+BaseItemScript* SceneManager::DragItem() const { return _dragItem.Get(); }
+
+void SceneManager::OnUnitDied(BaseItemScript*) {
+    // Counts toward the lost attack once battles can be lost.
+}
+
+bool SceneManager::CollectIfReady(BaseItemScript&) {
+    // Mines and collectors keep what they made until it is collected here; until they produce,
+    // nothing is ever ready and a tap selects.
+    return false;
+}
+
+void SceneManager::Deselect(BaseItemScript& item) {
+    item.SetSelected(false);
+    if (item.HasName("Wall")) UpdateWalls();  // it may have gone back between other walls
+}
+
+void SceneManager::ForgetSelection() {
+    BaseItemScript* held = selectedItem.Get();
+    selectedItem = nullptr;
+    _dragItem = nullptr;
+    if (held && !held->Owner().IsDestroyQueued()) Deselect(*held);
+    if (CameraManager::instance) CameraManager::instance->ClearTapState();
+}
+
+void SceneManager::ShowGrid() {
+    if (_ShowGridEnumerator) {
+        StopRoutine(_ShowGridEnumerator);
+        _ShowGridEnumerator = {};
+    }
+    _ShowGridEnumerator = StartRoutine(ShowGridFor(kShowGridSeconds));
+}
+
+Routine SceneManager::ShowGridFor(float seconds) {
+    if (Grid) Grid->SetActive(true);
+    co_await Wait(seconds);
+    if (Grid) Grid->SetActive(false);
+    _ShowGridEnumerator = {};
+}
 
 // --- Snapshot -----------------------------------------------------------------
 
