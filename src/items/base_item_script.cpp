@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "camera/camera_manager.h"
 #include "data/data_base_manager.h"
 #include "data/utilities.h"
 #include "items/attacker_script.h"
@@ -256,6 +257,7 @@ void BaseItemScript::OnReceiveHit(BaseItemScript* enemy) {
     if (UI) UI->ShowEnergyBarUI(false);
     if (GroundManager::instance) GroundManager::instance->UpdateBaseItemNodes(*this, GroundManager::Action::REMOVE);
     if (!IsCharacter() && !HasName("Wall")) {
+        if (CameraManager::instance) CameraManager::instance->ShakeCamera(0.5f, 0.5f);
         if (Particles) Particles->ShowDestructionParticle();
     }
     if (!OnItemDestroy.Empty()) OnItemDestroy.Invoke(this);

@@ -1,6 +1,12 @@
 // The scene registry, loading of layouts and the switches between home and attack.
 #include "scene/scene_manager.h"
 
+#include "items/attacker_script.h"
+
+#include "economy/production_script.h"
+
+#include "host/ui.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,6 +23,7 @@
 #include "items/base_item_script.h"
 #include "presentation/sound_manager.h"
 #include "presentation/ui_script.h"
+#include "windows/overlay_windows.h"
 #include "windows/ui_manager.h"
 
 SceneManager* SceneManager::instance = nullptr;
@@ -341,16 +348,47 @@ void SceneManager::EnterAttackMode() {
         ui->ShowSceneEnteringWindow([this] {
             gameMode = Common::GameMode::ATTACK;
             LoadEnemyScene();
+            if (AttackOverlayWindowScript* overlay = AttackOverlayWindowScript::instance) {
+                if (overlay->SwordManCounter) overlay->SwordManCounter->text = std::to_string(_swordManCount) + "x";
+                if (overlay->ArcherCounter) overlay->ArcherCounter->text = std::to_string(_archerCount) + "x";
+            }
             _swordManCountr = _swordManCount - _swordManExpended;
             _archerCountr = _archerCount - _archerExpended;
             _swordManCountT = 0;
             _archerCountT = 0;
+            _attackDecided = false;
+            _diedUnitCount = _droppedInThisBase = 0;
         });
     }
     if (SoundManager* sound = SoundManager::instance) sound->StopAllSounds();
 }
 
-void SceneManager::OnEnemyItemDestroy(BaseItemScript*) {}
+// --- Battle outcome -------------------------------------------------------------
+
+void SceneManager::OnEnemyItemDestroy(BaseItemScript*) {
+    if (_attackDecided) return;  // walls falling after the victory change nothing
+    for (const BaseItemScript* item : GetAllItems())
+        if (!item->IsCharacter() && !item->HasName("Wall") && !item->isDestroyed) return;
+    AnnounceResult(true);
+}
+
+void SceneManager::OnUnitDied(BaseItemScript*) {
+    ++_diedUnitCount;
+    // Lost once every troop sent in here has fallen and none is left to send.
+    if (_attackDecided || _diedUnitCount < _droppedInThisBase || _swordManCountr > 0 || _archerCountr > 0) return;
+    AnnounceResult(false);
+}
+
+void SceneManager::AnnounceResult(bool victory) {
+    _attackDecided = true;
+    // Dropped troops are used up, whether they stand or not.
+    _swordManCount = _swordManCountr;
+    _archerCount = _archerCountr;
+    if (AttackOverlayWindowScript* overlay = AttackOverlayWindowScript::instance) overlay->Close();
+    if (UIManager::instance) UIManager::instance->ShowResultWindow(victory, _swordManExpended, _archerExpended);
+    // The window has its numbers; the next attack counts its own drops.
+    _swordManExpended = _archerExpended = 0;
+}
 
 // --- Gestures -----------------------------------------------------------------
 
@@ -403,16 +441,18 @@ void SceneManager::OnTapGround(CameraEventPtr evt) {
     int& expended = archer ? _archerExpended : _swordManExpended;
     if (expended >= (archer ? _archerCount : _swordManCount)) return;
     ++expended;
+    ++_droppedInThisBase;
     const int left = (archer ? _archerCount : _swordManCount) - expended;
     (archer ? _archerCountr : _swordManCountr) = left;
-    // The attack overlay's counters (ArcherCounter, SwordManCounter) read std::to_string(left) + "x"
-    // once the overlay shows them.
+    if (AttackOverlayWindowScript* overlay = AttackOverlayWindowScript::instance)
+        if (Text* counter = archer ? overlay->ArcherCounter : overlay->SwordManCounter)
+            counter->text = std::to_string(left) + "x";
 
     evt->point.x = std::clamp(evt->point.x, 0.0f, static_cast<float>(kGroundSize - 1));
     evt->point.z = std::clamp(evt->point.z, 0.0f, static_cast<float>(kGroundSize - 1));
     if (BaseItemScript* unit = AddItem(archer ? _archer_ID : _swordMan_ID, true, true)) {
         unit->SetPosition(evt->point);
-        // The last dropped unit goes for its nearest target once troops can attack.
+        if (unit->Attacker) unit->Attacker->AttackNearestTarget();
         unit->OnItemDestroy.Subscribe(this, &SceneManager::OnUnitDied);
     }
     if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Yeah, false);
@@ -420,14 +460,10 @@ void SceneManager::OnTapGround(CameraEventPtr evt) {
 
 BaseItemScript* SceneManager::DragItem() const { return _dragItem.Get(); }
 
-void SceneManager::OnUnitDied(BaseItemScript*) {
-    // Counts toward the lost attack once battles can be lost.
-}
-
-bool SceneManager::CollectIfReady(BaseItemScript&) {
-    // Mines and collectors keep what they made until it is collected here; until they produce,
-    // nothing is ever ready and a tap selects.
-    return false;
+bool SceneManager::CollectIfReady(BaseItemScript& item) {
+    if (!item.Production || !item.Production->readyForCollection) return false;
+    item.Production->Collect();
+    return true;
 }
 
 void SceneManager::Deselect(BaseItemScript& item) {

@@ -135,6 +135,8 @@ private:
     bool CanLoad(const ItemData& entry) const;
     // Collects what the tapped item has produced, if it is ready; false when there is nothing.
     bool CollectIfReady(BaseItemScript& item);
+    // Closes the attack overlay and shows the result; the troops dropped are used up.
+    void AnnounceResult(bool victory);
     // Puts the item down (back where its drag began if it may not stand where it is) and hides
     // its marker.
     void Deselect(BaseItemScript& item);
@@ -147,7 +149,9 @@ private:
     int _swordManCountT = 10, _archerCountT = 10;
     int _swordManCountr = 10, _archerCountr = 10;
     int _swordManExpended = 0, _archerExpended = 0;
-    int _diedUnitCount = 0;
+    int _diedUnitCount = 0;       // troops sent in to the enemy base now shown that have fallen
+    int _droppedInThisBase = 0;   // troops sent in to it
+    bool _attackDecided = false;  // its victory or defeat has been announced
     Ref<BaseItemScript> _dragItem;
     RoutineHandle _ShowGridEnumerator;
 };
