@@ -175,3 +175,44 @@ TEST_F(ScriptedPlayTest, APressOfAWidgetNobodyHasIsOneErrorLineAndTheGameGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptedPlayTest, AScriptCollectsAMineAttacksAndComesHomeWithTheSameStock) {
+    BaseItemScript* mine = nullptr;
+    for (BaseItemScript* item : Scene().GetAllItems())
+        if (item->HasName("GoldMine")) mine = item;
+    ASSERT_NE(mine, nullptr);
+    const Vec3 onMine = mine->GetCenterPosition();
+    ASSERT_EQ(Cameras().TryGetRaycastHitBaseItem(ScreenOf(onMine)), mine);
+    // A minute of play makes the mine's first unit; its tap collects 100 gold.
+    const std::string collectAndAttack =
+        fmt::format("at 3700 down {0}\nat 3701 up {0}\nat 3720 press AttackButton\n", At(onMine));
+    const std::string data = files / "data";
+    const auto state = [&](const std::string& name) {
+        return Json::parse(Storage::ReadAllText(files / name).value());
+    };
+
+    const std::string attack = Write("attack.txt", collectAndAttack + "at 3800 quit\n");
+    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + data + " --script " + attack + " --dump-state " +
+                       (files / "attack.json"))
+                  .status,
+              0);
+    const Json inAttack = state("attack.json");
+    EXPECT_EQ(inAttack["gameMode"], "ATTACK");
+    EXPECT_EQ(inAttack["windows"], Json::array({"AttackOverlayWindow"}));
+    EXPECT_EQ(inAttack["resources"]["gold"], 250);
+    EXPECT_EQ(inAttack["resources"]["elixir"], 130);
+
+    const std::string home = Write("home.txt", collectAndAttack + "at 3810 press HomeButton\nat 3900 quit\n");
+    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + data + " --script " + home + " --dump-state " +
+                       (files / "home.json"))
+                  .status,
+              0);
+    const Json back = state("home.json");
+    EXPECT_EQ(back["gameMode"], "NORMAL");
+    EXPECT_EQ(back["windows"], Json::array({"GameOverlayWindow"}));
+    EXPECT_EQ(back["resources"], inAttack["resources"]);
+}
+
+}  // namespace
