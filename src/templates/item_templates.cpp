@@ -28,10 +28,11 @@ constexpr int kGridQueue = 3350;
 constexpr int kEffectQueue = 3400;
 constexpr int kOverlayQueue = 4000;
 
-// The overlays hover this high above the footprint centre (world units at template size).
-constexpr float kLabelHeight = 2.2f;
-constexpr float kBarHeight = 1.6f;
-constexpr float kNoticeHeight = 2.4f;
+// The overlays hover this high above the footprint centre, in footprint widths: just over the
+// top of the picture, which stands about one footprint width high.
+constexpr float kLabelHeight = 1.3f;
+constexpr float kBarHeight = 1.05f;
+constexpr float kNoticeHeight = 1.35f;
 
 SceneObject* Child(SceneObject& parent, const char* name, Vec3 position = {}, bool facesViewer = false) {
     SceneObject* o = SceneObject::Create(name, &parent);
