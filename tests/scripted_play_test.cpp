@@ -216,3 +216,31 @@ TEST_F(ScriptedPlayTest, AScriptCollectsAMineAttacksAndComesHomeWithTheSameStock
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptedPlayTest, AScriptedAttackEndsTheSameForTheSameSeed) {
+    // Into the enemy base, ten sword men dropped on open ground, half a minute of fighting.
+    std::string script = "at 30 press AttackButton\n";
+    for (int i = 0; i < 10; ++i)
+        script += fmt::format("at {} down {} 420\nat {} up {} 420\n", 120 + 2 * i, 880 + 20 * i, 121 + 2 * i,
+                              880 + 20 * i);
+    script += "at 1900 quit\n";
+    const std::string file = Write("attack.txt", script);
+    for (const char* run : {"one", "two"})
+        ASSERT_EQ(Stockade("--headless --seed 21 --data-dir " + (files / run) + " --script " + file +
+                           " --dump-state " + (files / (std::string(run) + ".json")))
+                      .status,
+                  0);
+    const std::string one = Storage::ReadAllText(files / "one.json").value_or("one");
+    EXPECT_EQ(one, Storage::ReadAllText(files / "two.json").value_or("two"));
+    const Json state = Json::parse(one);
+    EXPECT_EQ(state["gameMode"], "ATTACK");
+    EXPECT_GT(state["troops"]["swordManExpended"].get<int>(), 0) << "troops were sent in";
+    int hurt = 0;
+    for (const Json& item : state["items"])
+        if (!item["ownedItem"].get<bool>() && item["state"] == "DESTROYED") ++hurt;
+    EXPECT_GT(hurt, 0) << "and brought something down";
+}
+
+}  // namespace
