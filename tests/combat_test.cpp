@@ -91,6 +91,33 @@ TEST_F(CombatTest, ATroopOutOfRangeWalksToTheRingAndAttacksOnArrival) {
     EXPECT_EQ(troop->state, Common::State::ATTACK);
 }
 
+TEST_F(CombatTest, ATroopGoesThroughAWallOnlyWhenTheWayRoundIsMuchLonger) {
+    // A mine behind a wall: with the wall closed all round, the troop's target becomes the first
+    // wall on its path; with a gap on its side, it walks round to the mine itself.
+    for (bool gap : {false, true}) {
+        Scene().ClearScene();
+        Tick();
+        GroundManager::instance->UpdateAllNodes();
+        BaseItemScript* mine = Add(kGoldMine, 20, 20, false);  // cells 20..22
+        for (int i = 17; i <= 25; ++i)
+            for (int j = 17; j <= 25; ++j) {
+                const bool ring = i == 17 || i == 25 || j == 17 || j == 25;
+                const bool opening = gap && i == 17 && j >= 20 && j <= 22;
+                if (ring && !opening) Add(kWall, i, j, false);
+            }
+        BaseItemScript* troop = Add(kSwordMan, 10, 21, true);
+        troop->Attacker->AttackNearestTarget();
+        BaseItemScript* target = troop->Attacker->CurrentTarget();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->HasName("Wall"), !gap) << (gap ? "with a gap" : "closed");
+        if (gap) {
+            EXPECT_EQ(target, mine);
+        } else {
+            EXPECT_EQ(target->GetPositionX(), 17) << "the wall on the troop's side";
+        }
+    }
+}
+
 TEST_F(CombatTest, AFallingWallRaisesItsEventWithoutDebris) {
     BaseItemScript* wall = Add(kWall, 10, 10, false);  // 200 health
     BaseItemScript* troop = Add(kArcher, 12, 12, true);

@@ -52,6 +52,14 @@ TEST_F(WindowsTest, APanelCountsOneUnitAFrameAndEndsExactly) {
     EXPECT_FLOAT_EQ(panel->value(), 99.5f);
     panel->TweenValueChange(99.5f);  // already there: at once
     EXPECT_FLOAT_EQ(panel->value(), 99.5f);
+
+    // A purchase while a collection still counts up: the panel ends on the latest stock.
+    panel->SetValue(150);
+    panel->TweenValueChange(250);
+    Tick(10);
+    panel->TweenValueChange(140);
+    Tick(200);
+    EXPECT_EQ(panel->value(), 140);
 }
 
 TEST_F(WindowsTest, ABarStaysWithinItsFrameWhateverTheNumbers) {

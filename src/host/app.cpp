@@ -1,16 +1,21 @@
 // The frame loop: engine, backend, drawing, audio and the outputs asked for on the command line.
 #include "host/app.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/camera.h"
 #include "host/engine.h"
+#include "host/input_script.h"
 #include "host/log.h"
 #include "host/render.h"
 #include "host/storage.h"
@@ -26,6 +31,7 @@ double MillisecondsBetween(SteadyClock::time_point a, SteadyClock::time_point b)
 // --- Benchmark figures ------------------------------------------------------------
 
 constexpr double kFrameBudgetMs = 1000.0 / 60;
+constexpr double kScriptedStep = 1.0 / 60;
 
 struct FrameTimes {
     std::vector<double> total, logic, sound, drawList, gpu;
@@ -83,6 +89,23 @@ void PrintFrameTimes(const FrameTimes& t, double startupMs, const DrawList& list
     std::printf("  start-up to first frame %.1f ms  resident %.1f MB (peak %.1f MB)\n", startupMs, rss, peak);
 }
 
+// A window whose frames each play a fixed 1/60 s keeps to 60 frames a second of real time,
+// whatever the display's rate: each frame waits for its slot, and a late one moves the
+// schedule on instead of hurrying the next frames.
+class FramePacer {
+public:
+    void Wait() {
+        const auto now = SteadyClock::now();
+        if (_next == SteadyClock::time_point{} || now - _next > kSlack) _next = now;
+        _next += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(kScriptedStep));
+        std::this_thread::sleep_until(_next);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kSlack{100};
+    SteadyClock::time_point _next{};
+};
+
 // --- Drawing ----------------------------------------------------------------------
 
 Camera* FindCamera(SceneObject* o) {
@@ -102,10 +125,10 @@ Camera* MainCamera(const Engine& engine) {
     return nullptr;
 }
 
-// The window shows the main camera's view, and the interface over it, at the drawable's size.
+// The main camera and the interface see the drawable's size; headless, the size asked for
+// (--size), so that a session recorded in a window of that size replays to the same picks.
 void FitCamera(const Engine& engine, const Backend& backend) {
     Canvas::SetScreenSize(backend.Width(), backend.Height());
-    if (!backend.HasWindow()) return;  // headless keeps the camera as the scene made it
     if (Camera* camera = MainCamera(engine)) camera->SetViewport(backend.Width(), backend.Height());
 }
 
@@ -128,6 +151,21 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
                      "stockade: --screenshot needs a window (a run with --headless draws no pictures)\n");
         return 2;
     }
+    // A script is read whole before anything starts, so that a bad line costs no window.
+    std::optional<InputScriptPlayer> player;
+    if (!options.script.empty()) {
+        std::string why;
+        std::optional<InputScript> script = InputScript::Load(options.script, &why);
+        if (!script) {
+            std::fprintf(stderr, "stockade: %s\n", why.c_str());
+            return 2;
+        }
+        player.emplace(std::move(*script));
+    }
+    const bool recording = !options.record.empty();
+    // Scripted and recorded sessions step the game by whole frames at 60 per second, in the
+    // window too: the same input at the same frames then plays the same game anywhere.
+    const bool fixedStep = player || recording;
 
     // The window comes first: without one there is nothing to start, and one line says why.
     std::unique_ptr<Backend> backend = window ? CreateSdlBackend() : CreateHeadlessBackend(1.0 / 60);
@@ -153,6 +191,12 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         Log::Info("Random seed " + std::to_string(seed));
         if (!options.audioOut.empty()) engine.audio.StartCapture();
 
+        InputRecorder recorder;
+        if (recording) {
+            recorder.Listen(engine.input);
+            if (player) player->onPressWidget = [&](std::string_view w) { recorder.RecordPressWidget(w); };
+        }
+
         hooks.buildScene();
 
         // Headless runs draw only for a benchmark, so that the draw list's cost shows without a GPU.
@@ -162,12 +206,16 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         FrameTimes times;
         if (bench) times.Reserve(static_cast<size_t>(options.benchFrames));
         double startupMs = 0;
-        for (int64_t f = 0; frames < 0 || f < frames; ++f) {
+        FramePacer paced;
+        int64_t f = 0;
+        for (; frames < 0 || f < frames; ++f) {
             const auto start = SteadyClock::now();
             engine.input.BeginFrame();
+            recorder.SetFrame(f);
             if (!backend->PollEvents()) break;
+            if (player && !player->Feed(f, engine.input)) break;
             FitCamera(engine, *backend);
-            const double dt = backend->FrameSeconds();
+            const double dt = fixedStep ? kScriptedStep : backend->FrameSeconds();
             engine.Tick(dt, dt);
             const auto ticked = SteadyClock::now();
             backend->QueueAudio(engine.audio.MixFor(dt));
@@ -185,8 +233,23 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
                 times.drawList.push_back(MillisecondsBetween(mixed, listed));
                 times.gpu.push_back(MillisecondsBetween(listed, shown));
             }
+            if (window && fixedStep && !bench) paced.Wait();
         }
         if (bench) PrintFrameTimes(times, startupMs, drawList, backend->Name());
+
+        if (recording) {
+            const std::string header = fmt::format(
+                "Stockade input, recorded in a {}x{} {} with seed {}.\n"
+                "Replay: stockade --headless --seed {} --size {}x{} --script FILE",
+                backend->Width(), backend->Height(), window ? "window" : "headless run", seed, seed,
+                backend->Width(), backend->Height());
+            std::string why;
+            if (!Storage::WriteAllText(options.record, recorder.Text(header, f), &why)) {
+                std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.record.c_str(), why.c_str());
+                status = 1;
+            }
+            engine.input.SetListener(nullptr);
+        }
 
         // The picture is one more frame drawn from the final state, read back before it is shown.
         if (!options.screenshot.empty()) {

@@ -20,6 +20,7 @@
 #include "host/audio.h"
 #include "host/component.h"
 #include "host/input.h"
+#include "host/physics.h"
 #include "host/random.h"
 #include "host/routine.h"
 #include "host/scene_object.h"
@@ -59,6 +60,7 @@ public:
     Random random;
     AudioMixer audio;
     Input input;  // fed by the backend (or an input script) between frames
+    PhysicsScene physics;  // every box collider, for ray casts
 
     // --- Objects
     size_t RootCount() const { return _roots.size(); }

@@ -1,3 +1,4 @@
+// The input service: frame edges, finger phases and the wheel, and the one entry point every feed takes.
 #include "host/input.h"
 
 #include <algorithm>
@@ -17,13 +18,13 @@ void Input::BeginFrame() {
     for (Touch& t : _touches) t.phase = TouchPhase::STATIONARY;
 }
 
-void Input::Press(int button) {
+void Input::DoPress(int button) {
     if (!Valid(button)) return;
     if (!_held[button]) _pressed[button] = true;
     _held[button] = true;
 }
 
-void Input::Release(int button) {
+void Input::DoRelease(int button) {
     if (!Valid(button) || !_held[button]) return;
     _held[button] = false;
     _released[button] = true;
@@ -35,34 +36,48 @@ Touch* Input::Find(int64_t fingerId) {
     return nullptr;
 }
 
-void Input::PressFinger(int64_t fingerId, Vec2 position) {
+void Input::DoPressFinger(int64_t fingerId, Vec2 position) {
     if (Find(fingerId)) {  // a repeated press is a move
-        MoveFinger(fingerId, position);
+        DoMoveFinger(fingerId, position);
         return;
     }
     _touches.push_back({fingerId, position, TouchPhase::BEGAN});
 }
 
-void Input::MoveFinger(int64_t fingerId, Vec2 position) {
+void Input::DoMoveFinger(int64_t fingerId, Vec2 position) {
     Touch* t = Find(fingerId);
     if (!t) return;
     t->position = position;
     if (t->phase != TouchPhase::BEGAN) t->phase = TouchPhase::MOVED;
 }
 
-void Input::LiftFinger(int64_t fingerId, Vec2 position) {
+void Input::DoLiftFinger(int64_t fingerId, Vec2 position) {
     Touch* t = Find(fingerId);
     if (!t) return;
     t->position = position;
     t->phase = TouchPhase::ENDED;
 }
 
-void Input::CancelFinger(int64_t fingerId) {
-    if (Touch* t = Find(fingerId)) t->phase = TouchPhase::CANCELED;
-}
-
-void Input::Reset() {
-    for (int b = 0; b < kButtons; ++b) Release(b);
+void Input::DoReset() {
+    for (int b = 0; b < kButtons; ++b) DoRelease(b);
     for (Touch& t : _touches)
         if (t.phase != TouchPhase::ENDED) t.phase = TouchPhase::CANCELED;
+}
+
+void Input::Apply(const InputAction& a) {
+    if (_listener) _listener(a);
+    using Kind = InputAction::Kind;
+    switch (a.kind) {
+        case Kind::MOVE_POINTER: _pointer = a.position; break;
+        case Kind::PRESS: DoPress(a.button); break;
+        case Kind::RELEASE: DoRelease(a.button); break;
+        case Kind::SCROLL: _wheel += a.notches * kWheelPerNotch; break;
+        case Kind::PRESS_FINGER: DoPressFinger(a.fingerId, a.position); break;
+        case Kind::MOVE_FINGER: DoMoveFinger(a.fingerId, a.position); break;
+        case Kind::LIFT_FINGER: DoLiftFinger(a.fingerId, a.position); break;
+        case Kind::CANCEL_FINGER:
+            if (Touch* t = Find(a.fingerId)) t->phase = TouchPhase::CANCELED;
+            break;
+        case Kind::RESET: DoReset(); break;
+    }
 }

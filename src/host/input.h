@@ -9,9 +9,11 @@
 // and lifted fingers. Positions are drawable pixels with the origin at the bottom-left.
 // A touch screen also drives the primary pointer with its first finger (the backend
 // reports both), so the gestures that read only the pointer work with fingers too.
+// Every feed is also an InputAction handed to a listener, which is how --record works.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,46 @@ struct Touch {
     int64_t fingerId = 0;
     Vec2 position;  // pixels, origin bottom-left
     TouchPhase phase = TouchPhase::BEGAN;
+};
+
+// One thing fed to the input service, as a backend or an input script hands it over.
+struct InputAction {
+    enum class Kind {
+        MOVE_POINTER, PRESS, RELEASE, SCROLL, PRESS_FINGER, MOVE_FINGER, LIFT_FINGER, CANCEL_FINGER, RESET
+    };
+    Kind kind = Kind::MOVE_POINTER;
+    Vec2 position;       // MOVE_POINTER and the finger kinds but CANCEL_FINGER
+    int button = 0;      // PRESS and RELEASE
+    float notches = 0;   // SCROLL
+    int64_t fingerId = 0;
+    friend bool operator==(const InputAction&, const InputAction&) = default;
+
+    static InputAction Of(Kind kind) {
+        InputAction a;
+        a.kind = kind;
+        return a;
+    }
+    static InputAction Pointer(Vec2 at) {
+        InputAction a = Of(Kind::MOVE_POINTER);
+        a.position = at;
+        return a;
+    }
+    static InputAction Button(Kind pressOrRelease, int button) {
+        InputAction a = Of(pressOrRelease);
+        a.button = button;
+        return a;
+    }
+    static InputAction Wheel(float notches) {
+        InputAction a = Of(Kind::SCROLL);
+        a.notches = notches;
+        return a;
+    }
+    static InputAction Finger(Kind kind, int64_t fingerId, Vec2 at = {}) {
+        InputAction a = Of(kind);
+        a.fingerId = fingerId;
+        a.position = at;
+        return a;
+    }
 };
 
 class Input {
@@ -47,20 +89,32 @@ public:
 
     // --- Fed between frames
     void BeginFrame();
-    void MovePointer(Vec2 position) { _pointer = position; }
-    void Press(int button);    // a press and a release in one frame show both edges
-    void Release(int button);
-    void Scroll(float notches) { _wheel += notches * kWheelPerNotch; }
-    void PressFinger(int64_t fingerId, Vec2 position);
-    void MoveFinger(int64_t fingerId, Vec2 position);
-    void LiftFinger(int64_t fingerId, Vec2 position);
-    void CancelFinger(int64_t fingerId);
+    void MovePointer(Vec2 position) { Apply(InputAction::Pointer(position)); }
+    // A press and a release in one frame show both edges.
+    void Press(int button) { Apply(InputAction::Button(Kind::PRESS, button)); }
+    void Release(int button) { Apply(InputAction::Button(Kind::RELEASE, button)); }
+    void Scroll(float notches) { Apply(InputAction::Wheel(notches)); }
+    void PressFinger(int64_t fingerId, Vec2 at) { Apply(InputAction::Finger(Kind::PRESS_FINGER, fingerId, at)); }
+    void MoveFinger(int64_t fingerId, Vec2 at) { Apply(InputAction::Finger(Kind::MOVE_FINGER, fingerId, at)); }
+    void LiftFinger(int64_t fingerId, Vec2 at) { Apply(InputAction::Finger(Kind::LIFT_FINGER, fingerId, at)); }
+    void CancelFinger(int64_t fingerId) { Apply(InputAction::Finger(Kind::CANCEL_FINGER, fingerId)); }
     // Everything up, nothing moving: when the window loses focus or a script starts afresh.
-    void Reset();
+    void Reset() { Apply(InputAction::Of(Kind::RESET)); }
+    // What every feed above comes down to.
+    void Apply(const InputAction& action);
+    // Told of every action from now on, in order, before it takes effect; empty for nobody.
+    void SetListener(std::function<void(const InputAction&)> listener) { _listener = std::move(listener); }
 
 private:
+    using Kind = InputAction::Kind;
     static bool Valid(int button) { return button >= 0 && button < kButtons; }
     Touch* Find(int64_t fingerId);
+    void DoPress(int button);
+    void DoRelease(int button);
+    void DoPressFinger(int64_t fingerId, Vec2 position);
+    void DoMoveFinger(int64_t fingerId, Vec2 position);
+    void DoLiftFinger(int64_t fingerId, Vec2 position);
+    void DoReset();
 
     bool _held[kButtons] = {};
     bool _pressed[kButtons] = {};
@@ -68,4 +122,5 @@ private:
     Vec2 _pointer;
     float _wheel = 0;
     std::vector<Touch> _touches;
+    std::function<void(const InputAction&)> _listener;
 };

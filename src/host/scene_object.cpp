@@ -92,8 +92,13 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
 
 // --- Transform ----------------------------------------------------------------
 
+namespace {
+uint64_t g_transformStamp = 0;
+}  // namespace
+
 void SceneObject::MarkChanged() {
     hasChanged = true;
+    _transformStamp = ++g_transformStamp;
     for (auto& c : _children) c->MarkChanged();
 }
 

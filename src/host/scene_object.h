@@ -9,6 +9,7 @@
 // World transforms are computed from the parent chain on demand.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -30,6 +31,8 @@ public:
     static SceneObject* Create(std::string name, SceneObject* parent = nullptr);
 
     std::string name;
+    // The collision layer of the object's colliders (see LayerMask); 0 is "Default".
+    int layer = 0;
 
     // --- Active flags
     bool ActiveSelf() const { return _activeSelf; }
@@ -61,6 +64,9 @@ public:
     Vec3 TransformDirection(Vec3 d) const { return WorldRotation() * d; }
     // Set whenever the transform changes; whoever consumes it clears it.
     bool hasChanged = true;
+    // Grows whenever the world transform may have changed (its own or a parent's), for
+    // caches of world-space shapes; unlike hasChanged nobody clears it.
+    uint64_t TransformStamp() const { return _transformStamp; }
 
     // --- Components
     template <class T, class... Args>
@@ -92,6 +98,7 @@ private:
     Vec3 _localScale{1, 1, 1};
     bool _activeSelf = true;
     bool _building = false;  // set while a template builder assembles the object
+    uint64_t _transformStamp = 0;
 };
 
 // --- Template implementations --------------------------------------------------

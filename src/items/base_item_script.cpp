@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "camera/camera_manager.h"
 #include "data/data_base_manager.h"
 #include "data/utilities.h"
 #include "items/attacker_script.h"
@@ -13,6 +14,7 @@
 #include "ground/walker_script.h"
 #include "host/engine.h"
 #include "host/log.h"
+#include "host/physics.h"
 #include "host/scene_object.h"
 #include "presentation/base_item_renderer_script.h"
 #include "presentation/particles_script.h"
@@ -162,6 +164,7 @@ void BaseItemScript::SetItemData(int itemId, int posX, int posZ) {
         Defender->SetData(this);
         Defender->SearchForAttacker();
     }
+    if (BoxCollider) BoxCollider->enabled = !itemData->configuration.isCharacter;
     SetPosition({static_cast<float>(posX), 0, static_cast<float>(posZ)});
     UpdateConnectedItems();
 }
@@ -180,6 +183,13 @@ void BaseItemScript::SetSelected(bool isTrue) {
     if (UI) UI->ShowSelectionUI(false);
     if (!_IsInPlacablePosition()) {
         SetPosition(_oldPosition);
+        // While it was lifted, a purchase may have taken its old place: then it goes to the free
+        // place nearest the middle, so that two items never stand (or are saved) on one cell.
+        GroundManager* ground = GroundManager::instance;
+        if (!_IsInPlacablePosition() && ground && itemData) {
+            const Vec3 free = ground->GetFreePositionForItem(itemData->gridSize, itemData->gridSize);
+            if (free != GroundManager::kNoPosition) SetPosition(free);
+        }
         OnItemDragStop(nullptr);
     }
     if (UIManager::instance) UIManager::instance->HideItemOptions();
@@ -247,6 +257,7 @@ void BaseItemScript::OnReceiveHit(BaseItemScript* enemy) {
     if (UI) UI->ShowEnergyBarUI(false);
     if (GroundManager::instance) GroundManager::instance->UpdateBaseItemNodes(*this, GroundManager::Action::REMOVE);
     if (!IsCharacter() && !HasName("Wall")) {
+        if (CameraManager::instance) CameraManager::instance->ShakeCamera(0.5f, 0.5f);
         if (Particles) Particles->ShowDestructionParticle();
     }
     if (!OnItemDestroy.Empty()) OnItemDestroy.Invoke(this);

@@ -27,6 +27,7 @@
 class AttackerScript;
 class BaseItemRendererScript;
 class DefenderScript;
+class BoxCollider;
 class BaseItemSelectionUIScript;
 class ParticlesScript;
 class ProductionScript;
@@ -37,6 +38,7 @@ class WalkerScript;
 class BaseItemScript : public Component {
 public:
     // --- Companions (set in the template)
+    ::BoxCollider* BoxCollider = nullptr;  // what a tap picks; off for characters
     BaseItemRendererScript* Renderer = nullptr;
     WalkerScript* Walker = nullptr;
     UIScript* UI = nullptr;

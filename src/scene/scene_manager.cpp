@@ -1,6 +1,13 @@
 // The scene registry, loading of layouts and the switches between home and attack.
 #include "scene/scene_manager.h"
 
+#include "items/attacker_script.h"
+
+#include "economy/production_script.h"
+
+#include "host/ui.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,6 +23,7 @@
 #include "items/base_item_script.h"
 #include "presentation/sound_manager.h"
 #include "presentation/ui_script.h"
+#include "windows/overlay_windows.h"
 #include "windows/ui_manager.h"
 
 SceneManager* SceneManager::instance = nullptr;
@@ -23,6 +31,7 @@ SceneManager* SceneManager::instance = nullptr;
 namespace {
 constexpr int kFirstInstanceId = 10000;
 constexpr int kInstanceIdBound = 99999;  // excluded
+constexpr float kShowGridSeconds = 3;
 }  // namespace
 
 // --- Creation -----------------------------------------------------------------
@@ -171,6 +180,14 @@ BaseItemScript* SceneManager::GetFreeBuilder() {
 
 void SceneManager::RemoveItem(BaseItemScript* item) {
     if (!item) return;
+    // A removed item can be neither selected nor dragged any more, here or in the camera.
+    if (selectedItem.Get() == item) {
+        selectedItem = nullptr;
+        if (UIManager::instance) UIManager::instance->HideItemOptions();
+    }
+    if (_dragItem.Get() == item) _dragItem = nullptr;
+    if (CameraManager* cameras = CameraManager::instance; cameras && cameras->SelectedBaseItem() == item)
+        cameras->ClearTapState();
     // Only the registered item leaves the registry and the ground: after a change of scene an
     // old item (a builder's hut, say) may share its id with an item of the new layout.
     const Ref<BaseItemScript>* registered = _itemInstances.Find(item->instanceId);
@@ -192,6 +209,7 @@ std::vector<BaseItemScript*> SceneManager::GetAllItems() const {
 }
 
 void SceneManager::ClearScene() {
+    ForgetSelection();
     for (auto& [id, ref] : _itemInstances)
         if (BaseItemScript* item = ref.Get()) Destroy(&item->Owner());
     _itemInstances = {};
@@ -331,25 +349,151 @@ void SceneManager::EnterAttackMode() {
         ui->ShowSceneEnteringWindow([this] {
             gameMode = Common::GameMode::ATTACK;
             LoadEnemyScene();
+            if (AttackOverlayWindowScript* overlay = AttackOverlayWindowScript::instance) {
+                if (overlay->SwordManCounter) overlay->SwordManCounter->text = std::to_string(_swordManCount) + "x";
+                if (overlay->ArcherCounter) overlay->ArcherCounter->text = std::to_string(_archerCount) + "x";
+            }
             _swordManCountr = _swordManCount - _swordManExpended;
             _archerCountr = _archerCount - _archerExpended;
             _swordManCountT = 0;
             _archerCountT = 0;
+            _attackDecided = false;
+            _diedUnitCount = _droppedInThisBase = 0;
         });
     }
     if (SoundManager* sound = SoundManager::instance) sound->StopAllSounds();
 }
 
-void SceneManager::OnEnemyItemDestroy(BaseItemScript*) {}
+// --- Battle outcome -------------------------------------------------------------
+
+void SceneManager::OnEnemyItemDestroy(BaseItemScript*) {
+    if (_attackDecided) return;  // walls falling after the victory change nothing
+    for (const BaseItemScript* item : GetAllItems())
+        if (!item->IsCharacter() && !item->HasName("Wall") && !item->isDestroyed) return;
+    AnnounceResult(true);
+}
+
+void SceneManager::OnUnitDied(BaseItemScript*) {
+    ++_diedUnitCount;
+    // Lost once every troop sent in here has fallen and none is left to send.
+    if (_attackDecided || _diedUnitCount < _droppedInThisBase || _swordManCountr > 0 || _archerCountr > 0) return;
+    AnnounceResult(false);
+}
+
+void SceneManager::AnnounceResult(bool victory) {
+    _attackDecided = true;
+    // Dropped troops are used up, whether they stand or not.
+    _swordManCount = _swordManCountr;
+    _archerCount = _archerCountr;
+    if (AttackOverlayWindowScript* overlay = AttackOverlayWindowScript::instance) overlay->Close();
+    if (UIManager::instance) UIManager::instance->ShowResultWindow(victory, _swordManExpended, _archerExpended);
+    // The window has its numbers; the next attack counts its own drops.
+    _swordManExpended = _archerExpended = 0;
+}
 
 // --- Gestures -----------------------------------------------------------------
-// Selection, dragging, collection and troop drops arrive with touch input.
 
-void SceneManager::OnItemTap(CameraEvent) {}
-void SceneManager::OnItemDragStart(CameraEvent) {}
-void SceneManager::OnItemDrag(CameraEvent) {}
-void SceneManager::OnItemDragStop(CameraEvent) {}
-void SceneManager::OnTapGround(CameraEvent) {}
+void SceneManager::OnItemTap(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK) return;
+    BaseItemScript* item = evt ? evt->baseItem.Get() : nullptr;
+    if (!item) return;
+    if (CollectIfReady(*item)) return;  // the selection stays as it was
+    if (BaseItemScript* former = selectedItem.Get()) Deselect(*former);
+    selectedItem = item;
+    item->SetSelected(true);
+}
+
+void SceneManager::OnItemDragStart(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK) return;
+    BaseItemScript* item = evt ? evt->baseItem.Get() : nullptr;
+    if (!item) return;
+    _dragItem = item;
+    item->OnItemDragStart(*evt);
+    if (item->HasName("Wall")) UpdateWalls();
+}
+
+void SceneManager::OnItemDrag(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK || !evt) return;
+    if (BaseItemScript* item = _dragItem.Get()) item->OnItemDrag(*evt);
+}
+
+void SceneManager::OnItemDragStop(CameraEventPtr evt) {
+    if (gameMode == Common::GameMode::ATTACK) return;
+    BaseItemScript* item = _dragItem.Get();
+    if (!item) return;
+    // A drag stop carries nothing: the item is the one the drag started on.
+    item->OnItemDragStop(evt.get());
+    if (item->HasName("Wall")) UpdateWalls();
+    _dragItem = nullptr;
+}
+
+void SceneManager::OnTapGround(CameraEventPtr evt) {
+    if (!evt) return;
+    if (gameMode == Common::GameMode::NORMAL) {
+        if (BaseItemScript* former = selectedItem.Get()) {
+            selectedItem = nullptr;
+            Deselect(*former);
+        }
+        return;
+    }
+
+    // In an attack: one troop of the chosen kind, while any is left.
+    const bool archer = selectedUnit == 1;
+    int& expended = archer ? _archerExpended : _swordManExpended;
+    if (expended >= (archer ? _archerCount : _swordManCount)) return;
+    ++expended;
+    ++_droppedInThisBase;
+    const int left = (archer ? _archerCount : _swordManCount) - expended;
+    (archer ? _archerCountr : _swordManCountr) = left;
+    if (AttackOverlayWindowScript* overlay = AttackOverlayWindowScript::instance)
+        if (Text* counter = archer ? overlay->ArcherCounter : overlay->SwordManCounter)
+            counter->text = std::to_string(left) + "x";
+
+    evt->point.x = std::clamp(evt->point.x, 0.0f, static_cast<float>(kGroundSize - 1));
+    evt->point.z = std::clamp(evt->point.z, 0.0f, static_cast<float>(kGroundSize - 1));
+    if (BaseItemScript* unit = AddItem(archer ? _archer_ID : _swordMan_ID, true, true)) {
+        unit->SetPosition(evt->point);
+        if (unit->Attacker) unit->Attacker->AttackNearestTarget();
+        unit->OnItemDestroy.Subscribe(this, &SceneManager::OnUnitDied);
+    }
+    if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Yeah, false);
+}
+
+BaseItemScript* SceneManager::DragItem() const { return _dragItem.Get(); }
+
+bool SceneManager::CollectIfReady(BaseItemScript& item) {
+    if (!item.Production || !item.Production->readyForCollection) return false;
+    item.Production->Collect();
+    return true;
+}
+
+void SceneManager::Deselect(BaseItemScript& item) {
+    item.SetSelected(false);
+    if (item.HasName("Wall")) UpdateWalls();  // it may have gone back between other walls
+}
+
+void SceneManager::ForgetSelection() {
+    BaseItemScript* held = selectedItem.Get();
+    selectedItem = nullptr;
+    _dragItem = nullptr;
+    if (held && !held->Owner().IsDestroyQueued()) Deselect(*held);
+    if (CameraManager::instance) CameraManager::instance->ClearTapState();
+}
+
+void SceneManager::ShowGrid() {
+    if (_ShowGridEnumerator) {
+        StopRoutine(_ShowGridEnumerator);
+        _ShowGridEnumerator = {};
+    }
+    _ShowGridEnumerator = StartRoutine(ShowGridFor(kShowGridSeconds));
+}
+
+Routine SceneManager::ShowGridFor(float seconds) {
+    if (Grid) Grid->SetActive(true);
+    co_await Wait(seconds);
+    if (Grid) Grid->SetActive(false);
+    _ShowGridEnumerator = {};
+}
 
 // --- Snapshot -----------------------------------------------------------------
 

@@ -111,11 +111,17 @@ public:
     void OnEnemyItemDestroy(BaseItemScript* item);
 
     // --- Gestures (the camera controller's events)
-    void OnItemTap(CameraEvent evt);
-    void OnItemDragStart(CameraEvent evt);
-    void OnItemDrag(CameraEvent evt);
-    void OnItemDragStop(CameraEvent evt);
-    void OnTapGround(CameraEvent evt);
+    void OnItemTap(CameraEventPtr evt);
+    void OnItemDragStart(CameraEventPtr evt);
+    void OnItemDrag(CameraEventPtr evt);
+    void OnItemDragStop(CameraEventPtr evt);
+    void OnTapGround(CameraEventPtr evt);
+    // Shows the ground grid until three seconds after the latest call.
+    void ShowGrid();
+    // A dropped troop died (subscribed to each dropped troop's OnItemDestroy).
+    void OnUnitDied(BaseItemScript* unit);
+    BaseItemScript* DragItem() const;
+    bool IsShowingGrid() const { return static_cast<bool>(_ShowGridEnumerator); }
 
     // --- Troop counters (read by windows and the state snapshot)
     int SwordManCount() const { return _swordManCount; }
@@ -127,13 +133,25 @@ public:
 private:
     // False (with a log line) for a saved entry that cannot stand in the home base.
     bool CanLoad(const ItemData& entry) const;
+    // Collects what the tapped item has produced, if it is ready; false when there is nothing.
+    bool CollectIfReady(BaseItemScript& item);
+    // Closes the attack overlay and shows the result; the troops dropped are used up.
+    void AnnounceResult(bool victory);
+    // Puts the item down (back where its drag began if it may not stand where it is) and hides
+    // its marker.
+    void Deselect(BaseItemScript& item);
+    // Puts down what the player holds and forgets every selection, here and in the camera.
+    void ForgetSelection();
+    Routine ShowGridFor(float seconds);
 
     SlotMap<int, Ref<BaseItemScript>> _itemInstances;
     int _swordManCount = 10, _archerCount = 10;
     int _swordManCountT = 10, _archerCountT = 10;
     int _swordManCountr = 10, _archerCountr = 10;
     int _swordManExpended = 0, _archerExpended = 0;
-    int _diedUnitCount = 0;
+    int _diedUnitCount = 0;       // troops sent in to the enemy base now shown that have fallen
+    int _droppedInThisBase = 0;   // troops sent in to it
+    bool _attackDecided = false;  // its victory or defeat has been announced
     Ref<BaseItemScript> _dragItem;
     RoutineHandle _ShowGridEnumerator;
 };

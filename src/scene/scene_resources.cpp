@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "camera/camera_manager.h"
 #include "host/scene_object.h"
 #include "scene/scene_manager.h"
 #include "windows/overlay_windows.h"
@@ -80,7 +81,11 @@ void SceneManager::RefreshResourceUIs(const std::string& resourceType) {
 }
 
 void SceneManager::UpdateLowStockWarnings() {
-    // Shown while low, every frame, in both modes.
-    if (massage) massage->SetActive(numberOfElixirInStorage <= kLowStock);
-    if (email) email->SetActive(numberOfWaterInStorage <= kLowStock);
+    // Shown, and the camera shaken, every frame while low, in both modes.
+    CameraManager* cameras = CameraManager::instance;
+    const bool lowElixir = numberOfElixirInStorage <= kLowStock, lowWater = numberOfWaterInStorage <= kLowStock;
+    if (lowElixir && cameras) cameras->ShakeCamera();
+    if (massage) massage->SetActive(lowElixir);
+    if (lowWater && cameras) cameras->ShakeCamera();
+    if (email) email->SetActive(lowWater);
 }

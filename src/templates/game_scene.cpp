@@ -1,19 +1,21 @@
 // The start-up pass and the templates of items and windows.
 #include "templates/game_scene.h"
 
+#include "camera/camera_bound_script.h"
 #include "camera/camera_manager.h"
 #include "data/data_base_manager.h"
 #include "data/main.h"
 #include "ground/ground_manager.h"
 #include "host/assets.h"
 #include "host/camera.h"
+#include "host/event_system.h"
+#include "host/physics.h"
 #include "host/render.h"
 #include "host/scene_object.h"
 #include "host/templates.h"
 #include "items/base_item_script.h"
 #include "presentation/sound_manager.h"
 #include "scene/scene_manager.h"
-#include "host/event_system.h"
 #include "host/ui.h"
 #include "templates/item_templates.h"
 #include "templates/window_templates.h"
@@ -25,6 +27,18 @@ constexpr float kCameraOrthographicSize = 10.0f;
 const Vec3 kCameraPosition{-11.74f, 30.0f, -11.74f};  // looking at the base, at (25, 0, 25)
 constexpr int kGroundQueue = 1000;                     // under everything
 
+// Taps find the ground on a plane far wider than the view can ever show.
+constexpr float kGroundColliderSize = 1000.0f;
+// The camera may show this much of the world, in world units on the screen (the bound stands
+// turned like the camera). The 44 x 44 ground shows as a diamond 62.2 wide and 31.1 high; the
+// bound leaves about two units around it, and its middle sits 1.5 units above the ground's on
+// the screen, for the pictures that rise above the far edge. A rectangle round a diamond has
+// empty corners: this one is as tight as lets every corner of the ground come into view. Zoomed
+// out further than the bound, the view keeps the ground whole but no longer centred.
+const Vec3 kBoundPosition{24.1f, 0, 24.1f};
+constexpr float kBoundWidth = 66.0f;
+constexpr float kBoundHeight = 38.0f;
+
 // Creates an object whose components are wired by `build` before any of them wakes,
 // as a scene file would.
 template <class Builder>
@@ -34,6 +48,7 @@ SceneObject* Build(const char* name, SceneObject* parent, Builder build) {
 }  // namespace
 
 void RegisterTemplates() {
+    LayerMask::Define(CameraManager::kGroundColliderLayer);
     RegisterItemTemplates();
     RegisterWindowTemplates();
 }
@@ -44,15 +59,18 @@ void BuildGameScene() {
     Build("Main", nullptr, [](SceneObject& o) { o.AddComponent<Main>(); });
     Build("DataBaseManager", nullptr, [](SceneObject& o) { o.AddComponent<DataBaseManager>(); });
     Build("GroundManager", nullptr, [](SceneObject& o) { o.AddComponent<GroundManager>(); });
+    Build("EventSystem", nullptr, [](SceneObject& o) { o.AddComponent<EventSystem>(); });
+    // The controller's object carries the camera: a shake moves both, a pan the camera alone.
     Build("CameraManager", nullptr, [](SceneObject& o) {
         SceneObject* cameraObject = SceneObject::Create("Main Camera", &o);
         cameraObject->SetLocalPosition(kCameraPosition);
         cameraObject->SetLocalRotation(CameraRotation());
         auto* camera = cameraObject->AddComponent<Camera>();
         camera->orthographicSize = kCameraOrthographicSize;
-        o.AddComponent<CameraManager>()->MainCamera = camera;
+        auto* cameras = o.AddComponent<CameraManager>();
+        cameras->MainCamera = camera;
+        cameras->EventSystem = EventSystem::current;
     });
-    Build("EventSystem", nullptr, [](SceneObject& o) { o.AddComponent<EventSystem>(); });
     // The windows live on one canvas over the world; a later window is drawn above.
     Build("UIManager", nullptr, [](SceneObject& o) {
         o.AddComponent<Canvas>();
@@ -83,6 +101,11 @@ void BuildGameScene() {
         sound->Sword = Assets::LoadClip("Sounds/Sword");
         sound->Bow = Assets::LoadClip("Sounds/Bow");
     });
+    Build("CameraBound", nullptr, [](SceneObject& o) {
+        o.SetLocalPosition(kBoundPosition);
+        o.SetLocalRotation(CameraRotation());
+        o.AddComponent<CameraBoundScript>()->SetBound({0, 0, kBoundWidth, kBoundHeight});
+    });
     Build("SceneManager", nullptr, [](SceneObject& o) {
         // The ground: one picture lying flat under the whole field.
         SceneObject* ground = SceneObject::Create("Ground", &o);
@@ -91,6 +114,11 @@ void BuildGameScene() {
         ground->SetLocalScale({44, 44, 1});
         ground->AddComponent<QuadRenderer>()->material =
             std::make_shared<Material>(Material{LoadTexture("Sprites/Ground"), kGroundQueue});
+        // What taps on the ground hit: a slab whose top is the ground plane.
+        SceneObject* groundCollider = SceneObject::Create("GroundCollider", &o);
+        groundCollider->layer = LayerMask::NameToLayer(CameraManager::kGroundColliderLayer);
+        groundCollider->SetLocalPosition({22, -0.5f, 22});
+        groundCollider->AddComponent<BoxCollider>()->size = {kGroundColliderSize, 1, kGroundColliderSize};
 
         auto* scene = o.AddComponent<SceneManager>();
         scene->BaseItem = Templates::Get("BaseItem");
@@ -99,6 +127,7 @@ void BuildGameScene() {
         scene->ItemsContainer = SceneObject::Create("Items", &o);
         scene->ParticlesContainer = SceneObject::Create("Particles", &o);
         scene->Grid = SceneObject::Create("Grid", &o);
+        scene->Grid->SetActive(false);  // shown for a while when asked for
         // The low-stock warnings hang under the top of the windows' canvas.
         SceneObject* canvas = UIManager::instance ? &UIManager::instance->Owner() : &o;
         scene->massage = BuildLowStockIndicator(canvas, "LowElixirIndicator", "elixir", "Low on elixir!", -84);

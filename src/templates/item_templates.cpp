@@ -2,7 +2,9 @@
 // pictures that face the viewer share the camera's rotation.
 #include "templates/item_templates.h"
 
+#include "camera/camera_manager.h"
 #include "ground/walker_script.h"
+#include "host/physics.h"
 #include "host/render.h"
 #include "host/scene_object.h"
 #include "host/templates.h"
@@ -20,16 +22,17 @@ namespace {
 constexpr float kCameraPitch = 30.0f;
 constexpr float kCameraYaw = 45.0f;
 
-// Draw queues of what is not an item sprite: the placement grid lies between the ground
-// patches and the shadows; effects and overlays come after every sprite.
-constexpr int kGridQueue = 3050;
+// Draw queues of what is not an item sprite: the placement grid comes after the sprites, so
+// that its tint shows over the lifted item standing on it; effects and overlays come last.
+constexpr int kGridQueue = 3350;
 constexpr int kEffectQueue = 3400;
 constexpr int kOverlayQueue = 4000;
 
-// The overlays hover this high above the footprint centre (world units at template size).
-constexpr float kLabelHeight = 2.2f;
-constexpr float kBarHeight = 1.6f;
-constexpr float kNoticeHeight = 2.4f;
+// The overlays hover this high above the footprint centre, in footprint widths: just over the
+// top of the picture, which stands about one footprint width high.
+constexpr float kLabelHeight = 1.3f;
+constexpr float kBarHeight = 1.05f;
+constexpr float kNoticeHeight = 1.35f;
 
 SceneObject* Child(SceneObject& parent, const char* name, Vec3 position = {}, bool facesViewer = false) {
     SceneObject* o = SceneObject::Create(name, &parent);
@@ -106,7 +109,10 @@ void BuildSelection(SceneObject& root) {
     ui->GridGreen = LoadTexture("UI/GridGreen");
     ui->GridRed = LoadTexture("UI/GridRed");
     ui->Grid = Picture(*grid, "UI/GridGreen", {1, 1}, kGridQueue);
-    ui->Grid->sliced = false;
+    // Stretched over the cells by its middle: the rim keeps a tenth of a cell.
+    ui->Grid->sliced = true;
+    ui->Grid->border = 6;
+    ui->Grid->pixelsPerUnit = 64;
 }
 
 // A bar with a frame and a filler growing from the left; returns the filler.
@@ -171,9 +177,18 @@ void RegisterItemTemplates() {
     Templates::Register("BaseItemEnergyBarUI", BuildEnergyBar);
     Templates::Register("BaseItemCollectNotificationUI", BuildCollectNotice);
 
+    LayerMask::Define(CameraManager::kBaseItemColliderLayer);
     Templates::Register("BaseItem", [](SceneObject& root) {
         auto* item = root.AddComponent<BaseItemScript>();
         item->Walker = root.AddComponent<WalkerScript>();
+
+        // A tap picks the item through a box over its footprint, as tall as it is wide (the
+        // object is scaled by the footprint), about where its picture stands.
+        root.layer = LayerMask::NameToLayer(CameraManager::kBaseItemColliderLayer);
+        auto* collider = root.AddComponent<BoxCollider>();
+        collider->center = {0.5f, 0.5f, 0.5f};
+        collider->size = {1, 1, 1};
+        item->BoxCollider = collider;
 
         // The picture stack stands at the footprint's centre, facing the viewer.
         auto* renderer = root.AddComponent<BaseItemRendererScript>();

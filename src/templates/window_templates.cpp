@@ -104,9 +104,7 @@ void BuildAttackOverlay(SceneObject& root) {
 void BuildCurtain(SceneObject& root) {
     WindowScreen(root);
     auto* curtain = root.AddComponent<SceneEnteringWindowScript>();
-    // Nothing behind the curtain can be pressed while it moves.
-    auto* blocker = root.AddComponent<Image>();
-    blocker->color = {0, 0, 0, 0};
+    // The curtain only hides the swap; it takes no pointer, so the camera's frame goes on.
     const float cover = SceneEnteringWindowScript::kCoverSeconds;
     const float end = cover + SceneEnteringWindowScript::kRevealSeconds;
     auto clip = std::make_shared<AnimationClip>("show", end);

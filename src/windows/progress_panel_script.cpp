@@ -32,7 +32,11 @@ void ProgressPanelScript::SetProgress(float progress) {
     Filler->SetWidth(_fillerInitialSize / 100 * p);
 }
 
-void ProgressPanelScript::TweenValueChange(float changedValue) { StartRoutine(Tween(changedValue)); }
+void ProgressPanelScript::TweenValueChange(float changedValue) {
+    // A new change takes over from the count still running, so the panel ends on the latest value.
+    if (_tween) StopRoutine(_tween);
+    _tween = StartRoutine(Tween(changedValue));
+}
 
 Routine ProgressPanelScript::Tween(float changedValue) {
     const int oldValue = static_cast<int>(_value);
@@ -49,4 +53,5 @@ Routine ProgressPanelScript::Tween(float changedValue) {
         }
     }
     SetValue(changedValue);
+    _tween = {};
 }

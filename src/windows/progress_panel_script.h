@@ -38,4 +38,5 @@ private:
     float _maxValue = 0;
     float _value = 0;
     float _fillerInitialSize = 0;
+    RoutineHandle _tween;  // the count running now
 };

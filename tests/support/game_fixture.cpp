@@ -25,7 +25,10 @@ void GameFixture::StartGameAndLoadHome() {
 }
 
 void GameFixture::Tick(int frames) {
-    for (int i = 0; i < frames; ++i) engine->Tick(kStep, kStep);
+    for (int i = 0; i < frames; ++i) {
+        engine->Tick(kStep, kStep);
+        engine->input.BeginFrame();  // what was fed before this frame belonged to it alone
+    }
 }
 
 std::string GameFixture::ReadDb() const { return Storage::ReadAllText(DbPath()).value_or("<missing>"); }

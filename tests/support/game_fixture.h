@@ -23,6 +23,7 @@ protected:
     void StartGame();
     // Starts the game and steps until the home base has been loaded behind the curtain.
     void StartGameAndLoadHome();
+    // Input fed before a tick belongs to that frame, as the program feeds it between frames.
     void Tick(int frames = 1);
     // Steps frames until `done` holds (at most `limit` frames); true when it did.
     template <class F>

@@ -436,22 +436,17 @@ void SelectionArrow(cairo_t* cr, const Cell& cell) {
     StrokePx(cr, 3);
 }
 
+// The placement grid: a square seen from straight above, laid on the ground over the item's
+// cells and stretched by its middle (the border keeps its width), so a tint with a rim.
 void GridCell(cairo_t* cr, const Cell& cell, bool ok) {
     const double w = cell.w, h = cell.h;
-    auto diamond = [&](double inset) {
-        cairo_move_to(cr, w / 2, inset * 0.5);
-        cairo_line_to(cr, w - inset, h / 2);
-        cairo_line_to(cr, w / 2, h - inset * 0.5);
-        cairo_line_to(cr, inset, h / 2);
-        cairo_close_path(cr);
-    };
     const Rgb c = ok ? Rgb::Hex(0x49d25a) : Rgb::Hex(0xe2463a);
-    diamond(0);
+    cairo_rectangle(cr, 0, 0, w, h);
     SetColor(cr, c, 0.32);
     cairo_fill(cr);
-    diamond(2);
+    cairo_rectangle(cr, 2, 2, w - 4, h - 4);
     SetColor(cr, c.Shade(1.25), 0.9);
-    StrokePx(cr, 2);
+    StrokePx(cr, 4);
 }
 
 void BarFrame(cairo_t* cr, const Cell& cell) {

@@ -320,9 +320,9 @@ void AddLoosePictures(Catalogue& c) {
 
     c.sheets.push_back(MakeSheet("UI/SelectionArrow", Cell{96, 128, 48, 64}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { SelectionArrow(cr, cl); }));
-    c.sheets.push_back(MakeSheet("UI/GridGreen", Cell{128, 64, 64, 32}, 1, 1,
+    c.sheets.push_back(MakeSheet("UI/GridGreen", Cell{64, 64, 32, 32}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { GridCell(cr, cl, true); }));
-    c.sheets.push_back(MakeSheet("UI/GridRed", Cell{128, 64, 64, 32}, 1, 1,
+    c.sheets.push_back(MakeSheet("UI/GridRed", Cell{64, 64, 32, 32}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { GridCell(cr, cl, false); }));
     c.sheets.push_back(MakeSheet("UI/BarFrame", Cell{256, 40, 128, 20}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { BarFrame(cr, cl); }));

@@ -1,0 +1,246 @@
+// The program played by a script: a hut dragged across the home base ends up moved in
+// db.json, a recording of a run replays to the same state (also from a window), and a bad
+// script line stops the program before it starts.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "data/data_base_manager.h"
+#include "host/json.h"
+#include "support/gesture_fixture.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+bool OnPath(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class ScriptedPlayTest : public GestureFixture {
+public:
+    // The home base as the program has it once loaded (same layout, same camera), without
+    // emptying it: the script aims at its items.
+    void SetUp() override { StartGameAndLoadHome(); }
+
+    Outcome Stockade(const std::string& args, const std::string& prefix = "") {
+        const std::string errFile = files / "stderr.txt";
+        const std::string cmd = prefix + " " + STOCKADE_EXECUTABLE + " " + args + " >/dev/null 2>" + errFile;
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Storage::ReadAllText(errFile).value_or("")};
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        EXPECT_TRUE(Storage::WriteAllText(files / name, text));
+        return files / name;
+    }
+    std::string At(Vec3 world) {
+        const Vec2 s = ScreenOf(world);
+        return fmt::format("{} {}", s.x, s.y);
+    }
+    BaseItemScript* Hut() {
+        for (BaseItemScript* item : Scene().GetAllItems())
+            if (item->instanceId == 1) return item;
+        return nullptr;
+    }
+    // Where to press on the hut: where the tower beside it does not stand in front of it.
+    Vec3 OnHut() { return Hut()->GetPosition() + Vec3{1.8f, 0, 0.2f}; }
+    // Script lines from `frame` on that select the hut and drag it by `by` (ground units).
+    std::string DragHut(int frame, Vec3 by) {
+        const Vec3 press = OnHut(), start = press + Vec3{0.3f, 0, 0}, drop = start + by;
+        return fmt::format(
+            "at {0} down {4}\nat {1} up {4}\nat {2} down {4}\nat {3} move {5}\n"
+            "at {6} move {7}\nat {8} move {9}\nat {10} up {9}\n",
+            frame, frame + 1, frame + 10, frame + 12, At(press), At(start), frame + 14, At(start + by / 2.0f),
+            frame + 16, At(drop), frame + 18);
+    }
+    // The position of the hut in a --dump-state snapshot.
+    static Json HutIn(const std::string& dump) {
+        for (const Json& item : Json::parse(dump.empty() ? "{}" : dump).value("items", Json::array()))
+            if (item["instanceId"] == 1) return item["position"];
+        return nullptr;
+    }
+    TempDir files;
+};
+
+TEST_F(ScriptedPlayTest, ADragInAScriptMovesTheHutInTheSavedGame) {
+    BaseItemScript* hut = Hut();
+    ASSERT_TRUE(hut && hut->HasName("BuilderHut"));
+    ASSERT_EQ(Cameras().TryGetRaycastHitBaseItem(ScreenOf(OnHut())), hut);
+    const Vec3 by{0.4f, 0, -11.6f};
+    // The drag moves the hut as far as the pointer went since the drag began.
+    const Vec3 cell{std::floor(hut->GetPosition().x + by.x), 0, std::floor(hut->GetPosition().z + by.z)};
+    ASSERT_TRUE(GroundManager::instance->IsPositionPlacable(cell, 2, 2, hut->instanceId))
+        << cell.x << "," << cell.z;
+
+    const std::string script =
+        Write("drag.txt", "# select the hut, then drag it toward the front of the base\n" + DragHut(60, by) +
+                              "at 90 quit\n");
+    const std::string data = files / "data";
+    Outcome r = Stockade("--headless --seed 5 --data-dir " + data + " --script " + script);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Json db = Json::parse(Storage::ReadAllText(data + "/StreamingAssets/db.json").value_or("{}"));
+    int found = 0;
+    for (const Json& e : db["sceneData"]["items"]) {
+        if (e["instanceId"] != 1) continue;
+        ++found;
+        EXPECT_EQ(e["itemId"], 3635);
+        EXPECT_EQ(e["posX"], static_cast<int>(cell.x));
+        EXPECT_EQ(e["posZ"], static_cast<int>(cell.z));
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(db["sceneData"]["items"].size(), 117u) << "the other items stay as they were";
+}
+
+TEST_F(ScriptedPlayTest, ARecordedRunReplaysToTheSameState) {
+    // Taps, a pan, the wheel and a pinch over the base: the recording of that run, played
+    // again, gives the same snapshot.
+    const std::string script = Write(
+        "play.txt", DragHut(40, {0.4f, 0, -8.6f}) +
+                        fmt::format("at 70 down {0}\nat 72 move {1}\nat 74 move {2}\nat 76 up {2}\n"
+                                    "at 80 wheel 3\nat 81 wheel -1\n"
+                                    "at 85 finger 5 down 500 300\nat 85 finger 6 down 700 400\n"
+                                    "at 88 finger 6 move 800 450\nat 90 finger 5 up 500 300\n"
+                                    "at 90 finger 6 up 800 450\nat 95 down {3}\nat 96 up {3}\nat 110 quit\n",
+                                    At({30, 0, 30}), At({32, 0, 31}), At({36, 0, 33}), At({8, 0, 8})));
+    const std::string record = files / "rec.txt";
+    ASSERT_EQ(Stockade("--headless --seed 9 --data-dir " + (files / "a") + " --script " + script +
+                       " --record " + record + " --dump-state " + (files / "a.json"))
+                  .status,
+              0);
+    const std::string recorded = Storage::ReadAllText(record).value_or("");
+    EXPECT_NE(recorded.find("--seed 9"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("at 110 quit"), std::string::npos) << recorded;
+    ASSERT_EQ(Stockade("--headless --seed 9 --data-dir " + (files / "b") + " --script " + record +
+                       " --dump-state " + (files / "b.json"))
+                  .status,
+              0);
+    const std::string dump = Storage::ReadAllText(files / "a.json").value_or("");
+    EXPECT_EQ(HutIn(dump), (Json{37, 0, 10})) << "the hut was moved: the snapshot shows the play";
+    EXPECT_EQ(dump, Storage::ReadAllText(files / "b.json"));
+    const std::string a = Storage::ReadAllText(files / "a/StreamingAssets/db.json").value_or("a");
+    EXPECT_EQ(a, Storage::ReadAllText(files / "b/StreamingAssets/db.json").value_or("b"));
+}
+
+TEST_F(ScriptedPlayTest, ASessionRecordedInAWindowReplaysHeadlessToTheSameState) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    const std::string script =
+        Write("play.txt",
+              DragHut(40, {0.4f, 0, -8.6f}) + fmt::format("at 70 down {0}\nat 73 move {1}\nat 76 up {1}\n"
+                                                          "at 80 wheel 2\nat 100 quit\n",
+                                                          At({30, 0, 30}), At({35, 0, 33})));
+    const std::string record = files / "rec.txt";
+    Outcome window =
+        Stockade("--seed 3 --data-dir " + (files / "w") + " --script " + script + " --record " + record +
+                     " --dump-state " + (files / "w.json"),
+                 "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
+                 "'-screen 0 1280x720x24'");
+    ASSERT_EQ(window.status, 0) << window.err;
+    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + (files / "h") + " --script " + record +
+                       " --dump-state " + (files / "h.json"))
+                  .status,
+              0);
+    const std::string dump = Storage::ReadAllText(files / "w.json").value_or("");
+    EXPECT_EQ(HutIn(dump), (Json{37, 0, 10})) << "the hut was moved in the window";
+    EXPECT_EQ(dump, Storage::ReadAllText(files / "h.json"));
+}
+
+TEST_F(ScriptedPlayTest, AMalformedLineStopsTheProgramBeforeItStarts) {
+    const std::string script = Write("bad.txt", "at 1 down 10 10\n# fine so far\nat 2 wiggle 3 4\n");
+    const std::string data = files / "data";
+    Outcome r = Stockade("--headless --frames 10 --data-dir " + data + " --script " + script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "stockade: " + script + ":3: unknown action 'wiggle'\n");
+    EXPECT_FALSE(Storage::DirectoryExists(data)) << "the game never started";
+}
+
+TEST_F(ScriptedPlayTest, APressOfAWidgetNobodyHasIsOneErrorLineAndTheGameGoesOn) {
+    const std::string script = Write("press.txt", "at 5 press NoSuchButton\nat 30 quit\n");
+    const std::string data = files / "data";
+    Outcome r = Stockade("--headless --data-dir " + data + " --dump-state " + (files / "s.json") +
+                         " --script " + script);
+    EXPECT_EQ(r.status, 0);
+    size_t mentions = 0;
+    for (size_t at = r.err.find("NoSuchButton"); at != std::string::npos;
+         at = r.err.find("NoSuchButton", at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 1u) << r.err;
+    EXPECT_TRUE(Storage::FileExists(files / "s.json")) << "it ran to the quit and wrote its outputs";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptedPlayTest, AScriptCollectsAMineAttacksAndComesHomeWithTheSameStock) {
+    BaseItemScript* mine = nullptr;
+    for (BaseItemScript* item : Scene().GetAllItems())
+        if (item->HasName("GoldMine")) mine = item;
+    ASSERT_NE(mine, nullptr);
+    const Vec3 onMine = mine->GetCenterPosition();
+    ASSERT_EQ(Cameras().TryGetRaycastHitBaseItem(ScreenOf(onMine)), mine);
+    // A minute of play makes the mine's first unit; its tap collects 100 gold.
+    const std::string collectAndAttack =
+        fmt::format("at 3700 down {0}\nat 3701 up {0}\nat 3720 press AttackButton\n", At(onMine));
+    const std::string data = files / "data";
+    const auto state = [&](const std::string& name) {
+        return Json::parse(Storage::ReadAllText(files / name).value());
+    };
+
+    const std::string attack = Write("attack.txt", collectAndAttack + "at 3800 quit\n");
+    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + data + " --script " + attack + " --dump-state " +
+                       (files / "attack.json"))
+                  .status,
+              0);
+    const Json inAttack = state("attack.json");
+    EXPECT_EQ(inAttack["gameMode"], "ATTACK");
+    EXPECT_EQ(inAttack["windows"], Json::array({"AttackOverlayWindow"}));
+    EXPECT_EQ(inAttack["resources"]["gold"], 250);
+    EXPECT_EQ(inAttack["resources"]["elixir"], 130);
+
+    const std::string home = Write("home.txt", collectAndAttack + "at 3810 press HomeButton\nat 3900 quit\n");
+    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + data + " --script " + home + " --dump-state " +
+                       (files / "home.json"))
+                  .status,
+              0);
+    const Json back = state("home.json");
+    EXPECT_EQ(back["gameMode"], "NORMAL");
+    EXPECT_EQ(back["windows"], Json::array({"GameOverlayWindow"}));
+    EXPECT_EQ(back["resources"], inAttack["resources"]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptedPlayTest, AScriptedAttackEndsTheSameForTheSameSeed) {
+    // Into the enemy base, ten sword men dropped on open ground, half a minute of fighting.
+    std::string script = "at 30 press AttackButton\n";
+    for (int i = 0; i < 10; ++i)
+        script += fmt::format("at {} down {} 420\nat {} up {} 420\n", 120 + 2 * i, 880 + 20 * i, 121 + 2 * i,
+                              880 + 20 * i);
+    script += "at 1900 quit\n";
+    const std::string file = Write("attack.txt", script);
+    for (const char* run : {"one", "two"})
+        ASSERT_EQ(Stockade("--headless --seed 21 --data-dir " + (files / run) + " --script " + file +
+                           " --dump-state " + (files / (std::string(run) + ".json")))
+                      .status,
+                  0);
+    const std::string one = Storage::ReadAllText(files / "one.json").value_or("one");
+    EXPECT_EQ(one, Storage::ReadAllText(files / "two.json").value_or("two"));
+    const Json state = Json::parse(one);
+    EXPECT_EQ(state["gameMode"], "ATTACK");
+    EXPECT_GT(state["troops"]["swordManExpended"].get<int>(), 0) << "troops were sent in";
+    int hurt = 0;
+    for (const Json& item : state["items"])
+        if (!item["ownedItem"].get<bool>() && item["state"] == "DESTROYED") ++hurt;
+    EXPECT_GT(hurt, 0) << "and brought something down";
+}
+
+}  // namespace
