@@ -226,9 +226,8 @@ void SubCategoryItemScript::Buy() const {
         Log::Error("The catalogue has no item with the id " + std::to_string(offer.itemId) + "; nothing is sold");
         return;
     }
-    // Whatever would keep the item from being made is found out before anything is charged:
-    // a charge given back in the same frame would leave the home overlay's panel counting
-    // down to the lower number after it had been set back.
+    // Whatever would keep the item from being made is found out before anything is charged,
+    // so a purchase that cannot happen never touches the stock (nor makes its panel count).
     UIManager* ui = UIManager::instance;
     GroundManager* ground = GroundManager::instance;
     const Vec3 spot = ground ? ground->GetRandomFreePositionForItem(entry->gridSize, entry->gridSize)
