@@ -215,6 +215,19 @@ TEST_F(TrainTroopsWindowTest, ReopenedItShowsTheSameQueueAndCountsOrdersAfresh) 
     EXPECT_EQ(window->_swordManCountBu, 0);
 }
 
+TEST_F(TrainTroopsWindowTest, RemovingTheBarrackReturnsThePriceOfItsOrdersAndClosesTheWindow) {
+    window->AddToTrainingQueue(kSwordMan);
+    window->AddToTrainingQueue(kArcher);
+    ExpectStock(130, 120, 110);
+    Scene().RemoveItem(barrack);
+    Tick();
+    ExpectStock(150, 150, 150);
+    window->AddToTrainingQueue(kSwordMan);  // pressed before it goes: no barrack, nothing charged
+    ExpectStock(150, 150, 150);
+    Tick(2);
+    EXPECT_EQ(TrainTroopsWindowScript::instance, nullptr);
+}
+
 TEST_F(TrainTroopsWindowTest, ItsPanelsFollowEveryChangeOfTheStock) {
     Scene().CollectResource("diamond", 12);
     EXPECT_EQ(window->DiamondInfo->value(), 12);

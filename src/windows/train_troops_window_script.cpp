@@ -101,8 +101,13 @@ void TrainTroopsWindowScript::OnDestroy() {
 
 BaseItemScript* TrainTroopsWindowScript::SelectedBarrack() const { return _selectedBarrack.Get(); }
 
+void TrainTroopsWindowScript::Update() {
+    if (_hadBarrack && !_selectedBarrack.Get()) Close();
+}
+
 void TrainTroopsWindowScript::Init() {
     _selectedBarrack = SceneManager::instance->selectedItem.Get();
+    _hadBarrack = _selectedBarrack.Get() != nullptr;
     RenderTrainingQueue();
     UpdateResourcePanel();
 }

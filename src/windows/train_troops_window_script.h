@@ -86,6 +86,8 @@ public:
     int _archerCount = 0;
 
     void Awake() override;
+    // A window whose barrack has left the scene (removed, or gone with a reload) closes.
+    void Update() override;
     void OnDestroy() override;
 
     void Init();
@@ -101,4 +103,5 @@ public:
 
 private:
     Ref<BaseItemScript> _selectedBarrack;
+    bool _hadBarrack = false;
 };
