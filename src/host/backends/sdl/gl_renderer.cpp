@@ -41,6 +41,9 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 constexpr uint64_t kSweepEveryFrames = 300;  // how often GPU copies of dropped pictures are freed
 // How long a batch must stand still before it is kept rather than drawn.
 constexpr size_t kStillWindowFrames = 120;
+// As many pictures or more uploaded in one frame: a new scene came into view. A troop turning
+// to a new facing brings one.
+constexpr int kUploadsOfANewScene = 8;
 
 struct GpuTexture {
     GLuint name = 0;
@@ -94,6 +97,7 @@ std::vector<uint8_t> BleedEdges(const Texture& t) {
 struct BatchRecord {
     uint64_t textureId = 0;
     uint32_t vertexCount = 0;
+    bool interface = false;  // drawn in screen pixels
     friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
 };
 
@@ -111,7 +115,6 @@ struct StillPrefix {
     std::vector<BatchRecord> lastBatches;
     std::vector<DrawVertex> lastVertices;
     Mat4 lastViewProjection, lastUiProjection;
-    size_t lastUiFirstBatch = 0;
     Color lastClear;
     int lastWidth = 0, lastHeight = 0;
 };
@@ -129,7 +132,7 @@ struct GlRenderer::State {
     GLint minFilter = GL_LINEAR_MIPMAP_LINEAR;
     bool blending = true;
     bool mipmaps = true;
-    bool uploaded = false;  // a picture went to the GPU this frame
+    int uploaded = 0;  // pictures that went to the GPU this frame
     StillPrefix still;
 
     void DrawBatches(const DrawList& list, size_t from, size_t to);
@@ -285,31 +288,32 @@ void GlRenderer::Render(const DrawList& list) {
     }
     s.DrawBatches(list, p.batches, list.batches.size());
     s.Remember(list);
-    if (s.uploaded) {
-        // Something new came into view (a base was loaded): what stood still before says
-        // little about what will now.
+    if (s.uploaded >= kUploadsOfANewScene) {
+        // A base was loaded: what stood still before says little about what will now.
         p.recent.clear();
 #ifdef __GLIBC__
         // The memory copies of the pictures uploaded are gone; give their pages back.
         malloc_trim(0);
 #endif
     }
-    s.uploaded = false;
+    s.uploaded = 0;
 }
 
 // How many leading batches draw exactly what they drew last frame, seen the same way.
 size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
     const StillPrefix& p = still;
     if (std::memcmp(&list.viewProjection, &p.lastViewProjection, sizeof(Mat4)) != 0 ||
-        std::memcmp(&list.uiProjection, &p.lastUiProjection, sizeof(Mat4)) != 0 ||
-        list.uiFirstBatch != p.lastUiFirstBatch ||
         !(list.clearColor == p.lastClear) || width != p.lastWidth || height != p.lastHeight)
         return 0;
+    // The interface's batches can stand still too, as long as they are seen the same way.
+    const bool sameInterfaceView = std::memcmp(&list.uiProjection, &p.lastUiProjection, sizeof(Mat4)) == 0;
     size_t n = 0;
     const size_t count = std::min(list.batches.size(), p.lastBatches.size());
     for (uint32_t first = 0; n < count; ++n) {
         const DrawBatch& b = list.batches[n];
-        if (!b.texture || !(BatchRecord{b.texture->id, b.vertexCount} == p.lastBatches[n]) ||
+        const bool interface = n >= list.uiFirstBatch;
+        if (!b.texture || !(BatchRecord{b.texture->id, b.vertexCount, interface} == p.lastBatches[n]) ||
+            (interface && !sameInterfaceView) ||
             b.firstVertex != first || first + b.vertexCount > p.lastVertices.size() ||
             std::memcmp(&list.vertices[first], &p.lastVertices[first], b.vertexCount * sizeof(DrawVertex)) !=
                 0)
@@ -322,12 +326,13 @@ size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
 void GlRenderer::State::Remember(const DrawList& list) {
     StillPrefix& p = still;
     p.lastBatches.clear();
-    for (const DrawBatch& b : list.batches)
-        p.lastBatches.push_back({b.texture ? b.texture->id : 0, b.vertexCount});
+    for (size_t i = 0; i < list.batches.size(); ++i) {
+        const DrawBatch& b = list.batches[i];
+        p.lastBatches.push_back({b.texture ? b.texture->id : 0, b.vertexCount, i >= list.uiFirstBatch});
+    }
     p.lastVertices.assign(list.vertices.begin(), list.vertices.end());
     p.lastViewProjection = list.viewProjection;
     p.lastUiProjection = list.uiProjection;
-    p.lastUiFirstBatch = list.uiFirstBatch;
     p.lastClear = list.clearColor;
     p.lastWidth = width;
     p.lastHeight = height;
@@ -416,7 +421,7 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ReleasePixels(t);  // the GPU holds the picture now; the game needs only its ink
-    uploaded = true;
+    ++uploaded;
     return &textures.emplace(t.id, std::move(gpu)).first->second;
 }
 
