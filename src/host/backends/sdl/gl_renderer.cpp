@@ -5,9 +5,12 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -34,8 +37,9 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform vec4 uTint;  // the colour of a one-colour picture kept as its alpha alone; else white
 out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv) * vColor; }
+void main() { fragColor = texture(uTexture, vUv) * uTint * vColor; }
 )";
 
 constexpr uint64_t kSweepEveryFrames = 300;  // how often GPU copies of dropped pictures are freed
@@ -48,6 +52,7 @@ constexpr int kUploadsOfANewScene = 8;
 struct GpuTexture {
     GLuint name = 0;
     bool opaque = false;                  // no pixel lets anything through: drawn without blending
+    float tint[4] = {1, 1, 1, 1};         // a one-colour picture's colour (its texels are alpha only)
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
 
@@ -90,6 +95,26 @@ std::vector<uint8_t> BleedEdges(const Texture& t) {
         }
     return p;
 }
+// The one colour a picture shows, if every pixel has it but for what its alpha hides: the
+// soft edge of a shadow keeps only a rounded copy of its colour, and the error a pixel adds
+// once blended (its colour's distance times its alpha) must stay within two levels.
+std::optional<std::array<uint8_t, 3>> OneColour(const Texture& t) {
+    double sum[3] = {0, 0, 0}, weight = 0;
+    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4) {
+        const double a = t.pixels[i + 3];
+        for (int c = 0; c < 3; ++c) sum[c] += t.pixels[i + c] * a;
+        weight += a;
+    }
+    if (weight <= 0) return std::nullopt;
+    std::array<uint8_t, 3> colour{};
+    for (int c = 0; c < 3; ++c) colour[c] = static_cast<uint8_t>(std::lround(sum[c] / weight));
+    constexpr int kMaxBlendedError = 2;
+    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(t.pixels[i + c] - colour[c]) * t.pixels[i + 3] > kMaxBlendedError * 255)
+                return std::nullopt;
+    return colour;
+}
 }  // namespace
 
 // What a batch drew, kept from one frame to the next to find the part of the picture that
@@ -122,6 +147,7 @@ struct StillPrefix {
 struct GlRenderer::State {
     GLuint program = 0;
     GLint viewProjectionAt = -1;
+    GLint tintAt = -1;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     size_t bufferBytes = 0;
@@ -189,6 +215,7 @@ bool GlRenderer::Init(std::string* error) {
     glUseProgram(s.program);
     s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
     glUniform1i(glGetUniformLocation(s.program, "uTexture"), 0);
+    s.tintAt = glGetUniformLocation(s.program, "uTint");
 
     glGenVertexArrays(1, &s.vertexArray);
     glBindVertexArray(s.vertexArray);
@@ -313,8 +340,8 @@ size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
         const DrawBatch& b = list.batches[n];
         const bool interface = n >= list.uiFirstBatch;
         if (!b.texture || !(BatchRecord{b.texture->id, b.vertexCount, interface} == p.lastBatches[n]) ||
-            (interface && !sameInterfaceView) ||
-            b.firstVertex != first || first + b.vertexCount > p.lastVertices.size() ||
+            (interface && !sameInterfaceView) || b.firstVertex != first ||
+            first + b.vertexCount > p.lastVertices.size() ||
             std::memcmp(&list.vertices[first], &p.lastVertices[first], b.vertexCount * sizeof(DrawVertex)) !=
                 0)
             break;
@@ -371,7 +398,9 @@ void GlRenderer::State::FreeStill() {
 
 void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to) {
     // The world is seen through the camera; the interface, from uiFirstBatch on, in pixels.
-    const auto project = [&](const Mat4& m) { glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]); };
+    const auto project = [&](const Mat4& m) {
+        glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]);
+    };
     project(from < list.uiFirstBatch ? list.viewProjection : list.uiProjection);
     for (size_t i = from; i < to; ++i) {
         if (i == list.uiFirstBatch && i != from) project(list.uiProjection);
@@ -380,6 +409,7 @@ void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to
         const GpuTexture* gpu = Upload(batch.texture);
         if (!gpu) continue;
         glBindTexture(GL_TEXTURE_2D, gpu->name);
+        glUniform4fv(tintAt, 1, gpu->tint);
         // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
         bool opaque = gpu->opaque;
         for (uint32_t v = batch.firstVertex; opaque && v < batch.firstVertex + batch.vertexCount; ++v)
@@ -412,9 +442,21 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glBindTexture(GL_TEXTURE_2D, gpu.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gpu.opaque = t.opaque;
-    const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
-    const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : OneColour(t)) {
+        // Shadows and glyphs: one colour under varying alpha. A quarter of the memory, and no
+        // edge to bleed since every texel has the same colour.
+        for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
+        std::vector<uint8_t> alpha(static_cast<size_t>(t.width) * t.height);
+        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = t.pixels[i * 4 + 3];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+        const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+        const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
+        const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+    }
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
