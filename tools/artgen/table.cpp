@@ -394,6 +394,7 @@ Catalogue Build() {
     AddCharacters(c);
     AddSharedSprites(c);
     AddLoosePictures(c);
+    AddServicesPictures(c);
     std::sort(c.sprites.begin(), c.sprites.end(), [](const SpriteDef& a, const SpriteDef& b) { return a.id < b.id; });
     return c;
 }
