@@ -3,6 +3,8 @@
 // screens; the leaderboard's error line; the settings read and turned off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/json.h"
 #include "host/ui.h"
 #include "scene/scene_manager.h"
@@ -12,6 +14,7 @@
 #include "services/service_screens.h"
 #include "services/ui_script1.h"
 #include "support/services_fixture.h"
+#include "windows/ui_manager.h"
 
 namespace {
 
@@ -81,7 +84,11 @@ TEST_F(GameServicesTest, ThreePointsShowThreeAndARestartReportsTheGoldInStoreAnd
     EXPECT_EQ(Points(), "3");
     EXPECT_EQ(ManagerScript::Counter, 3);
 
-    // The count lasts the run: a panel opened again shows it.
+    // One window at a time, and the count lasts the run: a panel opened again shows it.
+    Press("CommunityButton");
+    Tick();
+    const auto open = UIManager::instance->OpenWindowNames();
+    EXPECT_EQ(std::count(open.begin(), open.end(), "CommunityWindow"), 1);
     ASSERT_TRUE(Press("CloseButton"));
     Tick(2);
     EXPECT_EQ(UIScript1::Instance, nullptr);

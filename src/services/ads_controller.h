@@ -27,7 +27,7 @@ class SceneObject;
 struct WorldFont {
     int atlasPixels = 64;
     bool bold = true;
-    float unitsPerSize = 0.04f;
+    float unitsPerSize = 0.045f;
 };
 
 class AdsController : public Component {

@@ -73,7 +73,7 @@ void LeaderboardRowScript::SetData(const LeaderboardEntryView& e) {
     if (Rank) Rank->text = std::to_string(e.rank);
     if (Name) Name->text = e.name;
     if (Score) Score->text = std::to_string(e.score);
-    if (Background) Background->color = e.isPlayer ? Color{1, 0.86f, 0.45f, 1} : Color{1, 1, 1, 0.55f};
+    if (Background) Background->color = e.isPlayer ? Color{1, 0.8f, 0.3f, 1} : Color{1, 1, 1, 0.5f};
 }
 
 void LeaderboardScreenScript::SetData(const std::string& title, const std::vector<LeaderboardEntryView>& entries,

@@ -37,7 +37,7 @@ constexpr float kEdgeInset = 0.6f;
 constexpr float kBoardCentres[] = {2.7f, 6.5f, 10.3f};
 const Vec3 kGroundTextPosition{8.2f, 0.1f, 8.2f};
 constexpr float kGroundTextYaw = 45;  // reads across the screen
-constexpr float kGroundTextScale = 2.6f;
+constexpr float kGroundTextScale = 3.2f;
 
 void BuildBillboard(SceneObject* corner, int number, Vec3 foot, float yaw) {
     using namespace billboard;
@@ -238,13 +238,14 @@ void BuildLeaderboardRow(SceneObject& root) {
     auto* rect = root.AddComponent<RectTransform>();
     rect->sizeDelta = {520, 44};
     auto* row = root.AddComponent<LeaderboardRowScript>();
-    row->Background = Picture(Fill("Band", &root), "UI/BarFrame", 18);
+    row->Background = Fill("Band", &root)->Owner().AddComponent<Image>();
     row->Background->raycastTarget = false;
-    row->Rank = Label(Place("Rank", &root, {0, 0.5f}, {0, 0.5f}, {14, 1}, {60, 34}), "", 22, Alignment::MIDDLE_LEFT);
+    row->Rank = Label(Place("Rank", &root, {0, 0.5f}, {0, 0.5f}, {16, 1}, {60, 34}), "", 22, Alignment::MIDDLE_LEFT,
+                      true, kInk, false);
     row->Name = Label(Place("Name", &root, {0, 0.5f}, {0, 0.5f}, {74, 1}, {280, 34}), "", 22, Alignment::MIDDLE_LEFT,
-                      false);
+                      false, kInk, false);
     row->Score = Label(Place("Score", &root, {1, 0.5f}, {1, 0.5f}, {-18, 1}, {160, 34}), "", 22,
-                       Alignment::MIDDLE_RIGHT);
+                       Alignment::MIDDLE_RIGHT, true, kInk, false);
 }
 
 void BuildLeaderboardScreen(SceneObject& root) {
@@ -288,6 +289,9 @@ void BuildServicesScene() {
 
 void ShowCommunityWindow() {
     if (!UIManager::instance) return;
+    // One at a time: the points counter and its panel are one each.
+    for (const std::string& open : UIManager::instance->OpenWindowNames())
+        if (open == "CommunityWindow") return;
     UIManager::instance->ShowWindow(Templates::Get("CommunityWindow"));
     if (SoundManager::instance) SoundManager::instance->PlaySound(SoundManager::instance->Tap2, false);
 }

@@ -139,7 +139,6 @@ void BlankFace(cairo_t* cr) {
     }
     for (double x : {18.0, kFaceW - 18.0})
         for (int i = 0; i < planks; ++i) Nail(cr, x, i * h + h / 2);
-    Lettering(cr, kFaceW / 2.0, kFaceH / 2.0, "YOUR SIGN HERE", 34, Rgb::Hex(0xc79a63), Rgb::Hex(0xc79a63), 0);
 }
 
 // --- The game's own ad ----------------------------------------------------------------------
@@ -173,7 +172,7 @@ void FairPoster(cairo_t* cr) {
     cairo_rectangle(cr, 0, kFaceH - 40, kFaceW, 40);
     SetColor(cr, pal::kGrass);
     cairo_fill(cr);
-    const double cx = kFaceW / 2.0, base = kFaceH - 34, top = 118, half = 150;
+    const double cx = kFaceW / 2.0, base = kFaceH - 34, top = 150, half = 150;
     for (int s = 0; s < 6; ++s) {
         const double x0 = cx - half + s * (2 * half / 6), x1 = x0 + 2 * half / 6;
         cairo_move_to(cr, cx, top);
