@@ -54,6 +54,18 @@ std::shared_ptr<const Texture> LoadTexture(const std::string& name) {
     return slot;
 }
 
+std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        if (error) *error = stbi_failure_reason();
+        return nullptr;
+    }
+    std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    return MakeTexture(path, w, h, std::move(pixels));
+}
+
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels) {
     auto texture = std::make_shared<Texture>();
     texture->name = std::move(name);

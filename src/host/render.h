@@ -46,6 +46,9 @@ struct Texture {
 
 // Decoded once per name and shared; null (with one error line) when missing or unreadable.
 std::shared_ptr<const Texture> LoadTexture(const std::string& name);
+// A PNG file anywhere (a picture the player dropped in the data folder, say), decoded afresh
+// on every call; null with the reason in `error` when it cannot be read.
+std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error = nullptr);
 // A texture made in code (for example a font atlas); given a fresh id.
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels);
 // Frees the memory copy of a picture that a backend now holds on its GPU.

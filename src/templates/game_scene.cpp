@@ -18,6 +18,7 @@
 #include "scene/scene_manager.h"
 #include "host/ui.h"
 #include "templates/item_templates.h"
+#include "templates/services_templates.h"
 #include "templates/window_templates.h"
 #include "windows/ui_manager.h"
 #include "windows/window_script.h"
@@ -51,6 +52,7 @@ void RegisterTemplates() {
     LayerMask::Define(CameraManager::kGroundColliderLayer);
     RegisterItemTemplates();
     RegisterWindowTemplates();
+    RegisterServicesTemplates();
 }
 
 void BuildGameScene() {
@@ -134,4 +136,5 @@ void BuildGameScene() {
         scene->email = BuildLowStockIndicator(canvas, "LowWaterIndicator", "water", "Low on water!", -140);
         scene->numberOfGoldInStorage = kSceneStartingGold;
     });
+    BuildServicesScene();
 }

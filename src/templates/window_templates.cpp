@@ -11,6 +11,7 @@
 #include "host/scene_object.h"
 #include "host/templates.h"
 #include "scene/scene_manager.h"
+#include "templates/services_templates.h"
 #include "templates/ui_parts.h"
 #include "windows/overlay_windows.h"
 #include "windows/progress_panel_script.h"
@@ -58,6 +59,8 @@ void BuildGameOverlay(SceneObject& root) {
 
     RoundButton("AttackButton", &root, {0, 0}, {26, 30}, "UI/AttackButton", "Attack!")
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickAttackButton);
+    RoundButton("CommunityButton", &root, {0, 0}, {26 + kRoundButtonSize + 16, 30}, "UI/CommunityButton", "Friends")
+        ->onClick.Subscribe(ShowCommunityWindow);
     RoundButton("ShopButton", &root, {1, 0}, {-26, 30}, "UI/ShopButton", "Shop")
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickShopButton);
     RoundButton("BankButton", &root, {1, 0}, {-26 - kRoundButtonSize - 16, 30}, "UI/BankButton", "Bank")

@@ -144,4 +144,8 @@ void Curtain(cairo_t* cr, const Cell& cell);
 void Projectile(cairo_t* cr, const Cell& cell, bool arrow);
 void GroundTexture(cairo_t* cr, int size, int cells);
 
+// --- The ad corner and the community button (billboards.cpp) ---------------------
+// Adds the billboards' frame and blank face, the game's own ad posters and the button.
+void AddServicesPictures(Catalogue& c);
+
 }  // namespace art

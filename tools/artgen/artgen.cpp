@@ -572,7 +572,11 @@ int main(int argc, char** argv) {
             std::cerr << "artgen: cannot create " << dir.string() << ": " << ec.message() << '\n';
             return 1;
         }
-        return RenderAll(Everything(), &dir, nullptr) ? 0 : 1;
+        const bool ok = RenderAll(Everything(), &dir, nullptr);
+        // The posters' lettering loads fonts; let them go, so that leak checkers stay quiet.
+        cairo_debug_reset_static_data();
+        FcFini();
+        return ok ? 0 : 1;
     }
     if (args[0].empty() || args[0][0] != '-') return Usage("OUT_DIR takes nothing after it");
     const std::string mode = args[0];

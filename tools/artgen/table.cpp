@@ -493,6 +493,7 @@ Catalogue Build() {
     AddSharedSprites(c);
     AddLoosePictures(c);
     AddThumbnails(c);
+    AddServicesPictures(c);
     std::sort(c.sprites.begin(), c.sprites.end(), [](const SpriteDef& a, const SpriteDef& b) { return a.id < b.id; });
     return c;
 }

@@ -1,0 +1,88 @@
+// The local ads package: reading an ad folder.
+#include "services/local_ads_provider.h"
+
+#include <algorithm>
+
+#include "host/json.h"
+#include "host/storage.h"
+#include "services/service_settings.h"
+
+std::shared_ptr<const Texture> CustomNativeTemplateAd::GetTexture2D(const std::string& assetName) const {
+    auto it = images.find(assetName);
+    return it == images.end() ? nullptr : it->second;
+}
+
+std::string CustomNativeTemplateAd::GetText(const std::string& assetName) const {
+    auto it = texts.find(assetName);
+    return it == texts.end() ? std::string() : it->second;
+}
+
+namespace {
+
+class LocalAdLoader : public AdLoader {
+public:
+    LocalAdLoader(std::string folder, std::string applicationId, std::vector<std::string> templateIds)
+        : _folder(std::move(folder)), _applicationId(std::move(applicationId)), _templateIds(std::move(templateIds)) {}
+
+    void LoadAd(const AdRequest&) override {
+        std::string failure;
+        auto ad = _applicationId.empty() ? nullptr : LocalAdsProvider::ReadAd(_folder, _templateIds, failure);
+        if (_applicationId.empty()) failure = "The ads package was not initialized";
+        if (ad)
+            OnCustomNativeTemplateAdLoaded.Invoke(this, CustomNativeEventArgs{ad});
+        else
+            OnAdFailedToLoad.Invoke(this, AdFailedToLoadEventArgs{failure});
+    }
+
+private:
+    std::string _folder, _applicationId;
+    std::vector<std::string> _templateIds;
+};
+
+}  // namespace
+
+std::unique_ptr<AdLoader> LocalAdsProvider::CreateAdLoader(const std::string& /*adUnitId*/,
+                                                           const std::vector<std::string>& templateIds) {
+    // One folder serves every ad unit.
+    return std::make_unique<LocalAdLoader>(_folder, _applicationId, templateIds);
+}
+
+std::shared_ptr<const CustomNativeTemplateAd> LocalAdsProvider::ReadAd(const std::string& folder,
+                                                                       const std::vector<std::string>& templateIds,
+                                                                       std::string& failure) {
+    const auto descriptionPath = FindLocalFile(folder + "/ad.json");
+    if (!descriptionPath) {
+        failure = "No fill: there is no ad in the folder " + folder;
+        return nullptr;
+    }
+    const auto text = Storage::ReadAllText(*descriptionPath, &failure);
+    if (!text) return nullptr;
+    const Json description = Json::parse(*text, nullptr, false);
+    if (description.is_discarded() || !description.is_object()) {
+        failure = "The ad description " + *descriptionPath + " is not a JSON object";
+        return nullptr;
+    }
+    auto ad = std::make_shared<CustomNativeTemplateAd>();
+    JsonRead(description, "templateId", ad->templateId);
+    if (std::find(templateIds.begin(), templateIds.end(), ad->templateId) == templateIds.end()) {
+        failure = "No fill: the ad in " + folder + " is not of the template asked for";
+        return nullptr;
+    }
+    if (auto texts = description.find("texts"); texts != description.end() && texts->is_object())
+        for (const auto& [name, value] : texts->items())
+            if (value.is_string()) ad->texts[name] = value.get<std::string>();
+    if (auto images = description.find("images"); images != description.end() && images->is_object())
+        for (const auto& [name, value] : images->items()) {
+            if (!value.is_string()) continue;
+            const std::string file = folder + "/" + value.get<std::string>();
+            const auto path = FindLocalFile(file);
+            std::string error = "it is missing";
+            auto texture = path ? ReadTextureFile(*path, &error) : nullptr;
+            if (!texture) {
+                failure = "Cannot read the ad's image " + name + " (" + file + "): " + error;
+                return nullptr;
+            }
+            ad->images[name] = std::move(texture);
+        }
+    return ad;
+}

@@ -1,0 +1,61 @@
+// A social-network package that needs no network: its login, share, request and invite
+// screens are its own (they stop the game while they are up), and the graph answers
+// "/me/friends" with the text of a local answer file, as a network would send it.
+//
+//   LocalSocialProvider social("Social/friends.json");   // data folder first, then the assets
+//   social.Init(onInitComplete, onHideUnity);            // fails when there is no answer file
+//
+// The session's token is made on login, kept in memory only and forgotten on logout.
+#pragma once
+
+#include <optional>
+
+#include "host/object.h"
+#include "services/social_provider.h"
+
+class ServiceDialogScript;
+
+class LocalSocialProvider : public SocialProvider {
+public:
+    explicit LocalSocialProvider(std::string friendsAnswer) : _friendsAnswer(std::move(friendsAnswer)) {}
+    ~LocalSocialProvider() override;
+
+    bool IsInitialized() const override { return _initialized; }
+    void Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) override;
+    void ActivateApp() override { ++_activations; }
+
+    bool IsLoggedIn() const override { return _token.has_value(); }
+    void LogInWithReadPermissions(const std::vector<std::string>& permissions,
+                                  std::function<void(const LoginResult&)> callback) override;
+    void LogOut() override { _token.reset(); }
+
+    void ShareLink(const std::string& contentURL, const std::string& contentTitle,
+                   const std::string& contentDescription, const std::string& photoURL,
+                   std::function<void(const ShareResult&)> callback) override;
+    void AppRequest(const std::string& message, const std::vector<std::string>& to,
+                    const std::vector<std::string>& filters, const std::vector<std::string>& excludeIds,
+                    std::optional<int> maxRecipients, const std::string& data, const std::string& title,
+                    std::function<void(const AppRequestResult&)> callback) override;
+    void AppInvite(const std::string& appLinkUrl, const std::string& previewImageUrl,
+                   std::function<void(const AppInviteResult&)> callback) override;
+
+    void API(const std::string& query, HttpMethod method, std::function<void(const GraphResult&)> callback) override;
+
+    // The session's token while logged in, for checking that it shows nowhere.
+    const AccessToken* CurrentAccessToken() const { return _token ? &*_token : nullptr; }
+    int Activations() const { return _activations; }
+
+private:
+    // Shows the question screen with the game hidden; `answer` hears the player's choice
+    // after the game is shown again. With a screen already up the new one is answered no.
+    void Ask(const std::string& title, const std::string& body, const std::string& confirm,
+             std::function<void(bool)> answer);
+    void ShowGame(bool shown);
+
+    std::string _friendsAnswer;
+    bool _initialized = false;
+    int _activations = 0;
+    std::function<void(bool)> _onHideUnity;
+    std::optional<AccessToken> _token;
+    Ref<ServiceDialogScript> _dialog;
+};
