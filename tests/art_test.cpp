@@ -90,6 +90,9 @@ TEST(ArtCatalogue, EveryItemDrawsWithSpritesThatExist) {
         if (item.configuration.defenceRange > 0) {
             EXPECT_FALSE(item.attackSprites.empty()) << item.name << " would vanish while it shoots";
         }
+        // The windows show every entry by its picture: a square one artgen drew.
+        const auto [tw, th] = PngSize(std::string(STOCKADE_GENERATED_ASSETS) + "/" + item.thumb + ".png");
+        EXPECT_TRUE(tw > 0 && tw == th) << item.name << "'s thumb " << item.thumb << " was not drawn square";
         if (item.name == "Wall" && !item.idleSprites.empty()) {
             // The game picks a wall's join shape as the cell of its first quad.
             const auto* joins = sprites.GetSprite(item.idleSprites.front());

@@ -51,6 +51,14 @@ TEST_F(ItemEditorTest, AddsRemovesAndDrawsSpritesThenRestoresTheFileExactly) {
         }
     }
 
+    ASSERT_EQ(Edit("set-thumb 3635 Thumbs/Statue"), 0);
+    for (const auto& e : Catalogue().list) {
+        if (e.id == 3635) {
+            EXPECT_EQ(e.thumb, "Thumbs/Statue");
+        }
+    }
+    ASSERT_EQ(Edit("set-thumb 3635 Thumbs/BuilderHut"), 0);
+
     ASSERT_EQ(Edit("remove-sprite 3635 walk 413"), 0);
     ASSERT_EQ(Edit("remove " + std::to_string(count + 1)), 0);
     EXPECT_EQ(Storage::ReadAllText(dir / "items.json"), original) << "the catalogue is written in its own layout";
@@ -58,7 +66,8 @@ TEST_F(ItemEditorTest, AddsRemovesAndDrawsSpritesThenRestoresTheFileExactly) {
 
 TEST_F(ItemEditorTest, RefusesWhatItCannotDoAndLeavesTheFileAlone) {
     for (const char* args : {"remove 0", "remove 999", "add-sprite 4242 idle 412", "add-sprite 3635 flying 412",
-                             "add-sprite 3635 idle 999", "frobnicate"}) {
+                             "add-sprite 3635 idle 999", "set-thumb 4242 Thumbs/Statue", "set-thumb 3635",
+                             "frobnicate"}) {
         EXPECT_EQ(Edit(args), 2) << args;
     }
     EXPECT_EQ(Storage::ReadAllText(dir / "items.json"), original);

@@ -244,3 +244,55 @@ TEST_F(ScriptedPlayTest, AScriptedAttackEndsTheSameForTheSameSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptedPlayTest, AScriptTrainsThreeTroopsAndBuysAGoldMineAndTheSnapshotHasThem) {
+    BaseItemScript* barrack = nullptr;
+    for (BaseItemScript* item : Scene().GetAllItems())
+        if (item->HasName("Barrack")) barrack = item;
+    ASSERT_NE(barrack, nullptr);
+    const Vec3 onBarrack = barrack->GetCenterPosition();
+    ASSERT_EQ(Cameras().TryGetRaycastHitBaseItem(ScreenOf(onBarrack)), barrack);
+    const Json before = Scene().DumpState();
+    // The barrack tapped, its train button, two sword men and an archer ordered, the window
+    // closed; then the shop's gold mine; then time for the three to train (5, 5 and 8 seconds).
+    const std::string script = Write(
+        "train.txt", fmt::format("at 30 down {0}\nat 31 up {0}\nat 60 press TrainButton\n"
+                                 "at 62 press TrainSwordManButton\nat 64 press TrainSwordManButton\n"
+                                 "at 66 press TrainArcherButton\nat 68 press CloseButton\n"
+                                 "at 70 press ShopButton\nat 72 press RESOURCES\nat 74 press GOLD_MINE\n"
+                                 "at 1260 quit\n",
+                                 At(onBarrack)));
+    const std::string data = files / "data";
+    const Outcome r = Stockade("--headless --seed 4 --data-dir " + data + " --script " + script + " --dump-state " +
+                               (files / "state.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("no widget of that name"), std::string::npos) << r.err;
+
+    const Json after = Json::parse(Storage::ReadAllText(files / "state.json").value_or("{}"));
+    auto count = [](const Json& state, const char* name) {
+        int n = 0;
+        for (const Json& item : state.value("items", Json::array())) n += item["name"] == name;
+        return n;
+    };
+    EXPECT_EQ(count(after, "GoldMine"), count(before, "GoldMine") + 1);
+    EXPECT_EQ(count(after, "SwordMan"), count(before, "SwordMan") + 2);
+    EXPECT_EQ(count(after, "Archer"), count(before, "Archer") + 1);
+    EXPECT_EQ(after["troops"]["swordMan"], before["troops"]["swordMan"].get<int>() + 2);
+    EXPECT_EQ(after["troops"]["archer"], before["troops"]["archer"].get<int>() + 1);
+    EXPECT_EQ(after["resources"]["gold"], 140);
+    EXPECT_EQ(after["resources"]["elixir"], 120);
+    EXPECT_EQ(after["resources"]["water"], 110);
+    EXPECT_EQ(after["resources"]["money"], 100);
+    // The new mine is saved where the snapshot has it.
+    const Json db = Json::parse(Storage::ReadAllText(data + "/StreamingAssets/db.json").value_or("{}"));
+    const Json& saved = db["sceneData"]["items"].back();
+    EXPECT_EQ(saved["itemId"], 3265);
+    bool found = false;
+    for (const Json& item : after["items"])
+        found |= item["instanceId"] == saved["instanceId"] && item["name"] == "GoldMine";
+    EXPECT_TRUE(found);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "host/log.h"
 #include "items/base_item_script.h"
 #include "scene/scene_manager.h"
+#include "windows/train_troops_window_script.h"
 
 TroopPrice TroopPrice::Of(const std::string& troopName) {
     if (troopName == "SwordMan") return {10, 10, 10, true};
@@ -58,6 +59,7 @@ Routine TrainingScript::StartTraining() {
         _currentTrainingTroop = trainingQueue.front();
         BeginTraining();
     }
+    if (TrainTroopsWindowScript* window = TrainTroopsWindowScript::instance) window->RenderTrainingQueue();
 }
 
 void TrainingScript::OnDestroy() {

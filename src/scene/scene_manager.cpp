@@ -195,6 +195,7 @@ void SceneManager::RemoveItem(BaseItemScript* item) {
         _itemInstances.Erase(item->instanceId);
         if (!item->IsCharacter() && GroundManager::instance)
             GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::REMOVE);
+        if (item->HasName("Wall")) UpdateWalls();  // its neighbours stop joining toward it
     }
     Destroy(&item->Owner());
 }

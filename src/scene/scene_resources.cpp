@@ -8,6 +8,7 @@
 #include "host/scene_object.h"
 #include "scene/scene_manager.h"
 #include "windows/overlay_windows.h"
+#include "windows/train_troops_window_script.h"
 
 int* SceneManager::StockOf(const std::string& resourceType) {
     if (resourceType == "gold") return &numberOfGoldInStorage;
@@ -76,6 +77,7 @@ bool SceneManager::ConsumeResource(const std::string& resourceType, int count) {
 void SceneManager::RefreshResourceUIs(const std::string& resourceType) {
     if (GameOverlayWindowScript* overlay = GameOverlayWindowScript::instance)
         if (const int* stock = StockOf(resourceType)) overlay->CollectResource(resourceType, *stock);
+    if (TrainTroopsWindowScript* training = TrainTroopsWindowScript::instance) training->UpdateResourcePanel();
 }
 
 void SceneManager::UpdateLowStockWarnings() {

@@ -84,6 +84,12 @@ void BuildGameScene() {
         ui->SceneEnteringWindow = Templates::Get("SceneEnteringWindow");
         ui->BuildersBusyWindow = Templates::Get("BuildersBusyWindow");
         ui->ResultWindow = Templates::Get("ResultWindow");
+        ui->ShopWindow = Templates::Get("ShopWindow");
+        ui->TrainTroopsWindow = Templates::Get("TrainTroopsWindow");
+        ui->ItemOptionsWindow = Templates::Get("ItemOptionsWindow");
+        ui->InfoWindow = Templates::Get("InfoWindow");
+        ui->ShowBankWindow = Templates::Get("ShowBankWindow");
+        ui->NoSpaceWindow = Templates::Get("NoSpaceWindow");
     });
     Build("SoundManager", nullptr, [](SceneObject& o) {
         auto* sound = o.AddComponent<SoundManager>();

@@ -1,5 +1,6 @@
-// Window templates, built from the interface toolkit in the game's look. Canvas units: the
-// design is 1280 x 720, and every window keeps within the middle 960 units.
+// Window templates, built from the interface toolkit in the game's look: the overlays, the
+// curtain, the result and the notices, and the pieces every window template shares.
+// Canvas units: the design is 1280 x 720, and every window keeps within the middle 960 units.
 #include "templates/window_templates.h"
 
 #include <algorithm>
@@ -19,43 +20,8 @@
 using namespace ui;
 
 namespace {
-constexpr float kBarWidth = 290, kBarHeight = 40, kBarGap = 10;
 constexpr float kCurtainTravel = 1400;  // canvas units: off any screen up to about 3.5 : 1
-constexpr int kSwordMan = 6704, kArcher = 5492;
-
-// The root of a window: the whole screen; it catches the pointer only where its widgets are.
-RectTransform* Screen(SceneObject& root) {
-    auto* rect = root.AddComponent<RectTransform>();
-    rect->Stretch();
-    return rect;
-}
-
-// One resource row: frame, fill, icon and number, driven by its panel.
-ProgressPanelScript* ResourcePanel(SceneObject* parent, const std::string& resource, Color colour,
-                                   bool hasBar, Vec2 anchor, Vec2 at) {
-    RectTransform* row = Place(resource + "Info", parent, anchor, anchor, at, {kBarWidth, kBarHeight});
-    Picture(Fill("Frame", &row->Owner()), "UI/BarFrame", 18)->raycastTarget = false;
-    auto* panel = row->Owner().AddComponent<ProgressPanelScript>();
-    if (hasBar) {
-        RectTransform* fill =
-            Place("Filler", &row->Owner(), {0, 0.5f}, {0, 0.5f}, {2, 0}, {kBarWidth - 4, kBarHeight - 2});
-        Image* image = Picture(fill, "UI/BarFill", 18);
-        image->color = colour;
-        image->raycastTarget = false;
-        panel->Filler = fill;
-        if (const SceneManager* scene = SceneManager::instance)
-            Label(Place("Capacity", &row->Owner(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {130, 30}),
-                  "max " + std::to_string(scene->CapacityOf(resource)), 16, Alignment::MIDDLE_LEFT, false,
-                  {1, 1, 1, 0.9f});
-    }
-    panel->ValueLabel = Label(Place("Value", &row->Owner(), {1, 0.5f}, {1, 0.5f}, {-16, 1}, {200, 34}), "0",
-                              22, Alignment::MIDDLE_RIGHT);
-    Image* icon =
-        Picture(Place("Icon", &row->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {2, 0}, {56, 56}), IconOf(resource));
-    icon->preserveAspect = true;
-    icon->raycastTarget = false;
-    return panel;
-}
+constexpr int kSwordMan = kSwordManId, kArcher = kArcherId;
 
 // The first cell of a troop's idle picture facing the viewer: the troop's portrait.
 RawImage* TroopPortrait(RectTransform* rt, int troopId) {
@@ -76,7 +42,7 @@ RawImage* TroopPortrait(RectTransform* rt, int troopId) {
 // --- Home overlay ---------------------------------------------------------------------
 
 void BuildGameOverlay(SceneObject& root) {
-    Screen(root);
+    WindowScreen(root);
     auto* window = root.AddComponent<GameOverlayWindowScript>();
     ProgressPanelScript** const panels[] = {&window->GoldInfo, &window->ElixirInfo, &window->WaterInfo,
                                             &window->MoneyInfo, &window->DiamondInfo};
@@ -117,7 +83,7 @@ Button* TroopButton(SceneObject* parent, const char* name, int troop, float x, T
 }
 
 void BuildAttackOverlay(SceneObject& root) {
-    Screen(root);
+    WindowScreen(root);
     auto* window = root.AddComponent<AttackOverlayWindowScript>();
     TroopButton(&root, "SwordManButton", kSwordMan, 24, window->SwordManCounter, window->SwordManChoice)
         ->onClick.Subscribe(window, &AttackOverlayWindowScript::OnClickSwordManButton);
@@ -139,7 +105,7 @@ void BuildAttackOverlay(SceneObject& root) {
 // --- Curtain --------------------------------------------------------------------------
 
 void BuildCurtain(SceneObject& root) {
-    Screen(root);
+    WindowScreen(root);
     auto* curtain = root.AddComponent<SceneEnteringWindowScript>();
     // The curtain only hides the swap; it takes no pointer, so the camera's frame goes on.
     const float cover = SceneEnteringWindowScript::kCoverSeconds;
@@ -167,7 +133,7 @@ void BuildCurtain(SceneObject& root) {
 // --- Result ---------------------------------------------------------------------------
 
 void BuildResult(SceneObject& root) {
-    Screen(root);
+    WindowScreen(root);
     auto* window = root.AddComponent<ResultWindowScript>();
     RectTransform* panel = WindowPanel(&root, {620, 420}, "");
     SceneObject* p = &panel->Owner();
@@ -208,7 +174,7 @@ void BuildResult(SceneObject& root) {
 // --- Builders busy ----------------------------------------------------------------------
 
 void BuildBuildersBusy(SceneObject& root) {
-    Screen(root);
+    WindowScreen(root);
     auto* window = root.AddComponent<BuildersBusyWindowScript>();
     RectTransform* panel = WindowPanel(&root, {560, 260}, "BUILDERS");
     SceneObject* p = &panel->Owner();
@@ -221,7 +187,68 @@ void BuildBuildersBusy(SceneObject& root) {
         ->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
     ShowAndHide(root);
 }
+
+// --- No space -------------------------------------------------------------------------
+
+void BuildNoSpace(SceneObject& root) {
+    WindowScreen(root);
+    auto* window = root.AddComponent<NoSpaceWindowScript>();
+    RectTransform* panel = WindowPanel(&root, {560, 260}, "NO SPACE");
+    SceneObject* p = &panel->Owner();
+    window->Message = Label(Place("Message", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {480, 80}), "", 24,
+                            Alignment::MIDDLE_CENTER, false, kInk, false);
+    window->Message->wrap = true;
+    CloseButton(p)->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
+    LongButton("OkButton", p, {0.5f, 0}, {0, 52}, {180, 70}, "OK", "Green")
+        ->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
+    ShowAndHide(root);
+}
 }  // namespace
+
+// --- Shared pieces ------------------------------------------------------------------------
+
+RectTransform* WindowScreen(SceneObject& root) {
+    auto* rect = root.AddComponent<RectTransform>();
+    rect->Stretch();
+    return rect;
+}
+
+void Backdrop(SceneObject& root) {
+    auto* veil = Fill("Backdrop", &root)->Owner().AddComponent<Image>();
+    veil->color = {0.05f, 0.03f, 0.02f, 0.45f};
+}
+
+ProgressPanelScript* ResourcePanel(SceneObject* parent, const std::string& resource, Color colour, bool hasBar,
+                                   Vec2 anchor, Vec2 at, Vec2 size) {
+    RectTransform* row = Place(resource + "Info", parent, anchor, anchor, at, size);
+    Picture(Fill("Frame", &row->Owner()), "UI/BarFrame", 18)->raycastTarget = false;
+    auto* panel = row->Owner().AddComponent<ProgressPanelScript>();
+    if (hasBar) {
+        RectTransform* fill =
+            Place("Filler", &row->Owner(), {0, 0.5f}, {0, 0.5f}, {2, 0}, {size.x - 4, size.y - 2});
+        Image* image = Picture(fill, "UI/BarFill", 18);
+        image->color = colour;
+        image->raycastTarget = false;
+        panel->Filler = fill;
+        if (const SceneManager* scene = SceneManager::instance)
+            Label(Place("Capacity", &row->Owner(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {130, 30}),
+                  "max " + std::to_string(scene->CapacityOf(resource)), 16, Alignment::MIDDLE_LEFT, false,
+                  {1, 1, 1, 0.9f});
+    }
+    panel->ValueLabel = Label(Place("Value", &row->Owner(), {1, 0.5f}, {1, 0.5f}, {-16, 1}, {size.x - 70, 34}),
+                              "0", 22, Alignment::MIDDLE_RIGHT);
+    panel->ValueLabel->shrinkToFit = true;
+    Image* icon =
+        Picture(Place("Icon", &row->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {2, 0}, {56, 56}), IconOf(resource));
+    icon->preserveAspect = true;
+    icon->raycastTarget = false;
+    return panel;
+}
+
+std::shared_ptr<const Texture> ThumbOf(int itemId) {
+    const auto item = Items::GetItem(itemId);
+    return item && !item->thumb.empty() ? LoadTexture(item->thumb) : nullptr;
+}
 
 SceneObject* BuildLowStockIndicator(SceneObject* canvas, const char* name, const char* resource,
                                     const char* message, float y) {
@@ -241,4 +268,7 @@ void RegisterWindowTemplates() {
     Templates::Register("SceneEnteringWindow", BuildCurtain);
     Templates::Register("ResultWindow", BuildResult);
     Templates::Register("BuildersBusyWindow", BuildBuildersBusy);
+    Templates::Register("NoSpaceWindow", BuildNoSpace);
+    RegisterShopTemplates();
+    RegisterItemWindowTemplates();
 }

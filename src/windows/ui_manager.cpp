@@ -6,6 +6,7 @@
 #include "host/scene_object.h"
 #include "host/ui.h"
 #include "presentation/sound_manager.h"
+#include "windows/item_options_window_script.h"
 #include "windows/overlay_windows.h"
 
 UIManager* UIManager::instance = nullptr;
@@ -64,8 +65,12 @@ void UIManager::ShowSceneEnteringWindow(std::function<void()> intermediateCallba
     if (curtain) curtain->OnIntermediate.Subscribe(std::move(intermediateCallback));
 }
 
+void UIManager::ShowNoSpaceWindow(const std::string& itemName) {
+    if (auto* notice = dynamic_cast<NoSpaceWindowScript*>(ShowWindow(NoSpaceWindow))) notice->SetItemName(itemName);
+}
+
 void UIManager::HideItemOptions() {
-    // Closing the options window is the window's own business; it arrives with the item options.
+    if (ItemOptionsWindowScript* options = ItemOptionsWindowScript::instance) options->Close();
 }
 
 void UIManager::CloseAllWindows() {

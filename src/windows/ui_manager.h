@@ -23,7 +23,7 @@ public:
     // Set in the scene.
     SceneObject* Design = nullptr;
     Template GameOverlayWindow, AttackOverlayWindow, ShopWindow, SceneEnteringWindow, BuildersBusyWindow,
-        ResultWindow, TrainTroopsWindow, ItemOptionsWindow, InfoWindow, ShowBankWindow;
+        ResultWindow, TrainTroopsWindow, ItemOptionsWindow, InfoWindow, ShowBankWindow, NoSpaceWindow;
     SceneObject* WindowsContainer = nullptr;
 
     void Awake() override;
@@ -36,6 +36,8 @@ public:
     void ShowShopWidow();  // with the Tap2 sound
     void ShowBankWidow();  // with the Tap2 sound
     void ShowBuildersBusyWindow() { ShowWindow(BuildersBusyWindow); }
+    // Tells the player that the item (by its shop label) found no free place.
+    void ShowNoSpaceWindow(const std::string& itemName);
     void ShowTrainTroopsWindow() { ShowWindow(TrainTroopsWindow); }
     void ShowItemOptions() { ShowWindow(ItemOptionsWindow); }
     void ShowInfoWindow() { ShowWindow(InfoWindow); }

@@ -1,12 +1,16 @@
 // The base of every window (its one operation closes it), the curtain that covers a change
-// of scene, and the builders-busy notice.
+// of scene, and the notices that no builder is free and that no place is.
 //
 //   WindowScript* w = UIManager::instance->ShowWindow(UIManager::instance->BuildersBusyWindow);
 //   w->Close();   // destroys the window object (at the end of the frame)
 #pragma once
 
+#include <string>
+
 #include "host/component.h"
 #include "host/event.h"
+
+class Text;
 
 class WindowScript : public Component {
 public:
@@ -29,3 +33,13 @@ public:
 
 // The notice that no builder is free; its button closes it.
 class BuildersBusyWindowScript : public WindowScript {};
+
+// The notice that a bought item finds no free place on the ground (nothing was charged);
+// its button closes it.
+class NoSpaceWindowScript : public WindowScript {
+public:
+    Text* Message = nullptr;  // set in the template
+
+    // Names the item in the message.
+    void SetItemName(const std::string& itemName);
+};

@@ -129,9 +129,12 @@ void DropShadow(cairo_t* cr, const std::function<void()>& path, double dy, doubl
 
 // --- Window parts (window_parts.cpp) -------------------------------------------
 // Round buttons carry their symbol; pressed ones sink into their lip like the long buttons.
-enum class Symbol { None, Swords, Shop, Bank, Close, Back };
+enum class Symbol { None, Swords, Shop, Bank, Close, Back, Minus, Info, Upgrade, Train, Remove };
 void RoundButton(cairo_t* cr, const Cell& cell, bool pressed, ButtonStyle style, Symbol symbol);
 void Tile(cairo_t* cr, const Cell& cell, bool pressed);  // a shop card, sliced
+// A card sunk into its panel (a place in the training queue, a row of the info window), sliced.
+void Slot(cairo_t* cr, const Cell& cell, Rgb tone);
+void ExchangeArrow(cairo_t* cr, const Cell& cell);  // the bank's "becomes" arrow
 void Ribbon(cairo_t* cr, const Cell& cell);              // a window's title banner
 void Star(cairo_t* cr, const Cell& cell, bool earned);
 void Notice(cairo_t* cr, const Cell& cell);              // a dark pill for short messages, sliced

@@ -2,6 +2,8 @@
 // catalogue sprites that show them (ids, layers, orders) and each item's sprite
 // lists. Offsets and scales in the catalogue are derived from the cells here, so this
 // file is the one place to change when a picture moves or grows.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -351,7 +353,12 @@ void AddLoosePictures(Catalogue& c) {
                             {"ShopButton", 176, ButtonStyle::Orange, Symbol::Shop},
                             {"BankButton", 176, ButtonStyle::Blue, Symbol::Bank},
                             {"CloseButton", 96, ButtonStyle::Red, Symbol::Close},
-                            {"BackButton", 96, ButtonStyle::Blue, Symbol::Back}};
+                            {"BackButton", 96, ButtonStyle::Blue, Symbol::Back},
+                            {"MinusButton", 72, ButtonStyle::Red, Symbol::Minus},
+                            {"InfoButton", 144, ButtonStyle::Blue, Symbol::Info},
+                            {"UpgradeButton", 144, ButtonStyle::Green, Symbol::Upgrade},
+                            {"TrainButton", 144, ButtonStyle::Orange, Symbol::Train},
+                            {"RemoveButton", 144, ButtonStyle::Red, Symbol::Remove}};
     for (const Round& r : rounds)
         for (bool pressed : {false, true})
             c.sheets.push_back(MakeSheet(std::string("UI/") + r.name + (pressed ? "Pressed" : ""),
@@ -362,6 +369,12 @@ void AddLoosePictures(Catalogue& c) {
     for (bool pressed : {false, true})
         c.sheets.push_back(MakeSheet(pressed ? "UI/TilePressed" : "UI/Tile", Cell{128, 128, 64, 64}, 1, 1,
                                      [pressed](cairo_t* cr, const Cell& cl, int) { Tile(cr, cl, pressed); }));
+    const std::pair<const char*, Rgb> slots[] = {{"UI/QueueSlot", Rgb::Hex(0x8c7a62)}, {"UI/Row", Rgb::Hex(0xf1e3c4)}};
+    for (auto [file, tone] : slots)
+        c.sheets.push_back(MakeSheet(file, Cell{96, 96, 48, 48}, 1, 1,
+                                     [tone](cairo_t* cr, const Cell& cl, int) { Slot(cr, cl, tone); }));
+    c.sheets.push_back(MakeSheet("UI/ExchangeArrow", Cell{96, 96, 48, 48}, 1, 1,
+                                 [](cairo_t* cr, const Cell& cl, int) { ExchangeArrow(cr, cl); }));
     c.sheets.push_back(MakeSheet("UI/Ribbon", Cell{512, 120, 256, 60}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { Ribbon(cr, cl); }));
     for (bool earned : {true, false})
@@ -387,6 +400,91 @@ void AddLoosePictures(Catalogue& c) {
     c.sheets.push_back(ground);
 }
 
+// --- Thumbnails ----------------------------------------------------------------------
+// One square picture per catalogue item for the shop, the info window and the training
+// queue: the item's idle sprites drawn by their own painters, as the game stacks them,
+// framed tightly around the ink and scaled to fill the square.
+
+constexpr int kThumbSize = 320;
+constexpr double kThumbMargin = 10;
+
+struct ThumbLayer {
+    Cell cell;
+    PaintFn paint;
+};
+
+// Paints every layer in its own cell, the footprint centres on `at`, at `scale`.
+void PaintLayers(cairo_t* cr, const std::vector<ThumbLayer>& layers, int frame, V2 at, double scale) {
+    for (const ThumbLayer& l : layers) {
+        cairo_save(cr);
+        cairo_translate(cr, at.x, at.y);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -l.cell.cx, -l.cell.cy);
+        cairo_rectangle(cr, 0, 0, l.cell.w, l.cell.h);
+        cairo_clip(cr);
+        l.paint(cr, l.cell, frame);
+        cairo_restore(cr);
+    }
+}
+
+void PaintThumb(cairo_t* cr, const std::vector<ThumbLayer>& layers, int frame) {
+    // Where the ink lies around the footprint centre: drawn once at full size and looked at.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const ThumbLayer& l : layers) {
+        minX = std::min(minX, -l.cell.cx), minY = std::min(minY, -l.cell.cy);
+        maxX = std::max(maxX, l.cell.w - l.cell.cx), maxY = std::max(maxY, l.cell.h - l.cell.cy);
+    }
+    const int w = static_cast<int>(std::ceil(maxX - minX)), h = static_cast<int>(std::ceil(maxY - minY));
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* probe = cairo_create(scratch);
+    PaintLayers(probe, layers, frame, {-minX, -minY}, 1);
+    cairo_destroy(probe);
+    cairo_surface_flush(scratch);
+    const unsigned char* data = cairo_image_surface_get_data(scratch);
+    const int stride = cairo_image_surface_get_stride(scratch);
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] >> 24) < 24) continue;  // the faint rim of a soft shadow does not count
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    cairo_surface_destroy(scratch);
+    if (x1 < x0) return;
+    const double inkW = x1 - x0 + 1, inkH = y1 - y0 + 1;
+    const double room = kThumbSize - 2 * kThumbMargin;
+    const double scale = std::min(room / inkW, room / inkH);
+    const V2 inkCentre{minX + x0 + inkW / 2, minY + y0 + inkH / 2};
+    PaintLayers(cr, layers, frame, V2{kThumbSize / 2.0, kThumbSize / 2.0} - inkCentre * scale, scale);
+}
+
+void AddThumbnails(Catalogue& c) {
+    std::vector<Sheet> thumbs;
+    for (const ItemArt& item : c.items) {
+        std::vector<const SpriteDef*> defs;
+        for (int id : item.idle)
+            for (const SpriteDef& d : c.sprites)
+                if (d.id == id) defs.push_back(&d);
+        std::stable_sort(defs.begin(), defs.end(), [](const SpriteDef* a, const SpriteDef* b) {
+            return a->layer != b->layer ? a->layer < b->layer : a->order < b->order;
+        });
+        std::vector<ThumbLayer> layers;
+        for (const SpriteDef* d : defs) {
+            // Figures turn a little toward the light; buildings have one facing.
+            const std::string& file = d->textures[kBottomRight].empty() ? d->textures[kBottom] : d->textures[kBottomRight];
+            if (const Sheet* s = c.FindSheet(file)) layers.push_back({s->cell, s->paint});
+        }
+        if (layers.empty()) continue;
+        const int frame = item.name == "Wall" ? 3 : 0;  // a wall reads as one when it joins both ways
+        thumbs.push_back(MakeSheet("Thumbs/" + item.name, Cell{kThumbSize, kThumbSize, kThumbSize / 2.0, kThumbSize / 2.0},
+                                   1, 1, [layers = std::move(layers), frame](cairo_t* cr, const Cell&, int) {
+                                       PaintThumb(cr, layers, frame);
+                                   }));
+    }
+    for (Sheet& t : thumbs) c.sheets.push_back(std::move(t));
+}
+
 Catalogue Build() {
     Catalogue c;
     for (const BuildingRow& row : kBuildings) AddBuilding(c, row);
@@ -394,6 +492,7 @@ Catalogue Build() {
     AddCharacters(c);
     AddSharedSprites(c);
     AddLoosePictures(c);
+    AddThumbnails(c);
     AddServicesPictures(c);
     std::sort(c.sprites.begin(), c.sprites.end(), [](const SpriteDef& a, const SpriteDef& b) { return a.id < b.id; });
     return c;

@@ -146,10 +146,13 @@ void Chest(cairo_t* cr) {
     cairo_fill(cr);
 }
 
-// A white mark with a dark edge, read on any button: a cross or a back arrow.
+// A white mark with a dark edge, read on any button: a cross, a back arrow or a minus.
 void Mark(cairo_t* cr, Symbol symbol) {
     auto path = [&] {
-        if (symbol == Symbol::Close) {
+        if (symbol == Symbol::Minus) {
+            cairo_move_to(cr, -0.5, 0);
+            cairo_line_to(cr, 0.5, 0);
+        } else if (symbol == Symbol::Close) {
             cairo_move_to(cr, -0.5, -0.5);
             cairo_line_to(cr, 0.5, 0.5);
             cairo_move_to(cr, 0.5, -0.5);
@@ -176,6 +179,107 @@ void Mark(cairo_t* cr, Symbol symbol) {
     StrokePx(cr, unit * 0.26);
 }
 
+// A letter i, white with a dark edge, for "tell me more".
+void InfoMark(cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0.02, -0.6, 0.19, 0, 2 * kPi);
+    cairo_move_to(cr, -0.3, -0.22);
+    cairo_line_to(cr, 0.17, -0.22);
+    cairo_line_to(cr, 0.17, 0.56);
+    cairo_line_to(cr, 0.32, 0.56);
+    cairo_line_to(cr, 0.32, 0.8);
+    cairo_line_to(cr, -0.34, 0.8);
+    cairo_line_to(cr, -0.34, 0.56);
+    cairo_line_to(cr, -0.14, 0.56);
+    cairo_line_to(cr, -0.14, 0.02);
+    cairo_line_to(cr, -0.3, 0.02);
+    cairo_close_path(cr);
+    SetColor(cr, Rgb{1, 1, 1});
+    cairo_fill_preserve(cr);
+    SetColor(cr, kSymbolOutline, 0.9);
+    StrokePx(cr, 3.5);
+}
+
+// A fat arrow, pointing up before `angle` turns it (clockwise, radians).
+void FatArrow(cairo_t* cr, double angle, Rgb face) {
+    cairo_save(cr);
+    cairo_rotate(cr, angle);
+    cairo_move_to(cr, 0, -0.92);
+    cairo_line_to(cr, 0.78, -0.08);
+    cairo_line_to(cr, 0.32, -0.08);
+    cairo_line_to(cr, 0.32, 0.8);
+    cairo_line_to(cr, -0.32, 0.8);
+    cairo_line_to(cr, -0.32, -0.08);
+    cairo_line_to(cr, -0.78, -0.08);
+    cairo_close_path(cr);
+    FillVertical(cr, -0.92, 0.8, face.Shade(1.25), face.Shade(0.85));
+    SetColor(cr, kSymbolOutline);
+    StrokePx(cr, 3.5);
+    cairo_move_to(cr, -0.05, -0.7);
+    cairo_line_to(cr, -0.52, -0.18);
+    SetColor(cr, Rgb{1, 1, 1}, 0.7);
+    StrokePx(cr, 2.5);
+    cairo_restore(cr);
+}
+
+// A shield with a sword across it: training soldiers.
+void ShieldAndSword(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_translate(cr, 0.12, 0.02);
+    cairo_scale(cr, 0.92, 0.92);
+    Sword(cr, kPi / 4);
+    cairo_restore(cr);
+    auto shield = [&] {
+        cairo_move_to(cr, -0.2, -0.72);
+        cairo_curve_to(cr, 0.1, -0.56, 0.3, -0.56, 0.42, -0.6);
+        cairo_line_to(cr, 0.42, 0.0);
+        cairo_curve_to(cr, 0.42, 0.42, 0.1, 0.66, -0.2, 0.84);
+        cairo_curve_to(cr, -0.5, 0.66, -0.82, 0.42, -0.82, 0.0);
+        cairo_line_to(cr, -0.82, -0.6);
+        cairo_curve_to(cr, -0.7, -0.56, -0.5, -0.56, -0.2, -0.72);
+        cairo_close_path(cr);
+    };
+    shield();
+    FillVertical(cr, -0.72, 0.84, pal::kBanner.Shade(1.15), pal::kBanner.Shade(0.8));
+    SetColor(cr, kSymbolOutline);
+    StrokePx(cr, 3.5);
+    // A gold cross on the field and a light rim on the lit side.
+    cairo_rectangle(cr, -0.27, -0.5, 0.14, 1.14);
+    cairo_rectangle(cr, -0.7, -0.08, 1.0, 0.14);
+    SetColor(cr, pal::kBannerGold);
+    cairo_fill(cr);
+    cairo_move_to(cr, -0.7, -0.5);
+    cairo_line_to(cr, -0.7, 0.0);
+    cairo_curve_to(cr, -0.7, 0.3, -0.5, 0.5, -0.3, 0.62);
+    SetColor(cr, Rgb{1, 1, 1}, 0.55);
+    StrokePx(cr, 2.5);
+}
+
+// A bin with a lid: take the building away.
+void Bin(cairo_t* cr) {
+    cairo_move_to(cr, -0.6, -0.42);
+    cairo_line_to(cr, 0.6, -0.42);
+    cairo_line_to(cr, 0.48, 0.86);
+    cairo_line_to(cr, -0.48, 0.86);
+    cairo_close_path(cr);
+    FillVertical(cr, -0.42, 0.86, pal::kSteel.Shade(1.1), pal::kIron);
+    SetColor(cr, kSymbolOutline);
+    StrokePx(cr, 3.5);
+    for (double x : {-0.26, 0.0, 0.26}) {
+        cairo_move_to(cr, x, -0.24);
+        cairo_line_to(cr, x * 0.85, 0.68);
+    }
+    SetColor(cr, pal::kIronDark);
+    StrokePx(cr, 3);
+    RoundRect(cr, -0.76, -0.68, 1.52, 0.24, 0.06);
+    FillVertical(cr, -0.68, -0.44, pal::kSteel.Shade(1.2), pal::kSteel.Shade(0.85));
+    SetColor(cr, kSymbolOutline);
+    StrokePx(cr, 3.5);
+    RoundRect(cr, -0.2, -0.88, 0.4, 0.22, 0.08);
+    SetColor(cr, kSymbolOutline);
+    StrokePx(cr, 3.5);
+}
+
 void DrawSymbol(cairo_t* cr, Symbol symbol) {
     switch (symbol) {
         case Symbol::None:
@@ -192,7 +296,20 @@ void DrawSymbol(cairo_t* cr, Symbol symbol) {
             return;
         case Symbol::Close:
         case Symbol::Back:
+        case Symbol::Minus:
             Mark(cr, symbol);
+            return;
+        case Symbol::Info:
+            InfoMark(cr);
+            return;
+        case Symbol::Upgrade:
+            FatArrow(cr, 0, pal::kGold);
+            return;
+        case Symbol::Train:
+            ShieldAndSword(cr);
+            return;
+        case Symbol::Remove:
+            Bin(cr);
             return;
     }
 }
@@ -266,6 +383,36 @@ void Tile(cairo_t* cr, const Cell& cell, bool pressed) {
     RoundRect(cr, m + 6, y + 6, w - 12, h - 12, radius - 6);
     SetColor(cr, Rgb{1, 1, 1}, pressed ? 0.45 : 0.8);
     StrokePx(cr, 2.5);
+}
+
+void Slot(cairo_t* cr, const Cell& cell, Rgb tone) {
+    constexpr double m = 6, radius = 18;
+    const double w = cell.w - 2 * m, h = cell.h - 2 * m;
+    RoundRect(cr, m, m, w, h, radius);
+    FillVertical(cr, m, m + h, tone.Shade(0.86), tone);
+    SetColor(cr, tone.Shade(0.55));
+    StrokePx(cr, 3);
+    // Sunk into the panel: a shadow under the upper rim, light along the lower one.
+    cairo_save(cr);
+    RoundRect(cr, m, m, w, h, radius);
+    cairo_clip(cr);
+    RoundRect(cr, m - 4, m + 4, w + 8, h + 8, radius);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+    StrokePx(cr, 7);
+    cairo_restore(cr);
+    cairo_move_to(cr, m + radius, m + h - 2.5);
+    cairo_line_to(cr, m + w - radius, m + h - 2.5);
+    SetColor(cr, Rgb{1, 1, 1}, 0.35);
+    StrokePx(cr, 2);
+}
+
+void ExchangeArrow(cairo_t* cr, const Cell& cell) {
+    cairo_save(cr);
+    cairo_translate(cr, cell.w / 2.0, cell.h / 2.0);
+    const double s = std::min(cell.w, cell.h) / 2.0 - 8;
+    cairo_scale(cr, s, s);
+    FatArrow(cr, kPi / 2, pal::kMoney);
+    cairo_restore(cr);
 }
 
 void Ribbon(cairo_t* cr, const Cell& cell) {

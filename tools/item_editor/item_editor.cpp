@@ -6,6 +6,7 @@
 //   item_editor add --name Statue
 //   item_editor remove 3                      # the third entry of the list
 //   item_editor add-sprite 3635 idle 412      # sprite 412 drawn while the hut is idle
+//   item_editor set-thumb 3635 Thumbs/BuilderHut   # the hut's picture in the windows
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +81,11 @@ int main(int argc, char** argv) {
         sub->add_option("sprite", spriteId, "Sprite id")->required();
     }
 
+    std::string thumb;
+    auto* setThumb = app.add_subcommand("set-thumb", "Set the picture that shows an item in the windows");
+    setThumb->add_option("item", itemId, "Catalogue id of the item")->required();
+    setThumb->add_option("picture", thumb, "Asset name of the picture (empty for none)")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -111,6 +117,11 @@ int main(int argc, char** argv) {
             return Fail("position " + std::to_string(position) + " is not in the list (1 to " +
                         std::to_string(catalogue->list.size()) + ")");
         catalogue->RemoveItem(position);
+    } else if (setThumb->parsed()) {
+        auto it = std::find_if(catalogue->list.begin(), catalogue->list.end(),
+                               [&](const auto& e) { return e.id == itemId; });
+        if (it == catalogue->list.end()) return Fail("no item with the id " + std::to_string(itemId));
+        it->thumb = thumb;
     } else {
         auto state = ParseState(stateName);
         if (!state) return Fail("unknown state " + stateName + " (idle, walk, attack or destroyed)");

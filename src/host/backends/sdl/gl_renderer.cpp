@@ -5,9 +5,12 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -34,17 +37,22 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform vec4 uTint;  // the colour of a one-colour picture kept as its alpha alone; else white
 out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv) * vColor; }
+void main() { fragColor = texture(uTexture, vUv) * uTint * vColor; }
 )";
 
 constexpr uint64_t kSweepEveryFrames = 300;  // how often GPU copies of dropped pictures are freed
 // How long a batch must stand still before it is kept rather than drawn.
 constexpr size_t kStillWindowFrames = 120;
+// As many pictures or more uploaded in one frame: a new scene came into view. A troop turning
+// to a new facing brings one.
+constexpr int kUploadsOfANewScene = 8;
 
 struct GpuTexture {
     GLuint name = 0;
     bool opaque = false;                  // no pixel lets anything through: drawn without blending
+    float tint[4] = {1, 1, 1, 1};         // a one-colour picture's colour (its texels are alpha only)
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
 
@@ -87,6 +95,26 @@ std::vector<uint8_t> BleedEdges(const Texture& t) {
         }
     return p;
 }
+// The one colour a picture shows, if every pixel has it but for what its alpha hides: the
+// soft edge of a shadow keeps only a rounded copy of its colour, and the error a pixel adds
+// once blended (its colour's distance times its alpha) must stay within two levels.
+std::optional<std::array<uint8_t, 3>> OneColour(const Texture& t) {
+    double sum[3] = {0, 0, 0}, weight = 0;
+    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4) {
+        const double a = t.pixels[i + 3];
+        for (int c = 0; c < 3; ++c) sum[c] += t.pixels[i + c] * a;
+        weight += a;
+    }
+    if (weight <= 0) return std::nullopt;
+    std::array<uint8_t, 3> colour{};
+    for (int c = 0; c < 3; ++c) colour[c] = static_cast<uint8_t>(std::lround(sum[c] / weight));
+    constexpr int kMaxBlendedError = 2;
+    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(t.pixels[i + c] - colour[c]) * t.pixels[i + 3] > kMaxBlendedError * 255)
+                return std::nullopt;
+    return colour;
+}
 }  // namespace
 
 // What a batch drew, kept from one frame to the next to find the part of the picture that
@@ -94,6 +122,7 @@ std::vector<uint8_t> BleedEdges(const Texture& t) {
 struct BatchRecord {
     uint64_t textureId = 0;
     uint32_t vertexCount = 0;
+    bool interface = false;  // drawn in screen pixels
     friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
 };
 
@@ -111,7 +140,6 @@ struct StillPrefix {
     std::vector<BatchRecord> lastBatches;
     std::vector<DrawVertex> lastVertices;
     Mat4 lastViewProjection, lastUiProjection;
-    size_t lastUiFirstBatch = 0;
     Color lastClear;
     int lastWidth = 0, lastHeight = 0;
 };
@@ -119,6 +147,7 @@ struct StillPrefix {
 struct GlRenderer::State {
     GLuint program = 0;
     GLint viewProjectionAt = -1;
+    GLint tintAt = -1;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     size_t bufferBytes = 0;
@@ -129,7 +158,7 @@ struct GlRenderer::State {
     GLint minFilter = GL_LINEAR_MIPMAP_LINEAR;
     bool blending = true;
     bool mipmaps = true;
-    bool uploaded = false;  // a picture went to the GPU this frame
+    int uploaded = 0;  // pictures that went to the GPU this frame
     StillPrefix still;
 
     void DrawBatches(const DrawList& list, size_t from, size_t to);
@@ -186,6 +215,7 @@ bool GlRenderer::Init(std::string* error) {
     glUseProgram(s.program);
     s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
     glUniform1i(glGetUniformLocation(s.program, "uTexture"), 0);
+    s.tintAt = glGetUniformLocation(s.program, "uTint");
 
     glGenVertexArrays(1, &s.vertexArray);
     glBindVertexArray(s.vertexArray);
@@ -285,32 +315,33 @@ void GlRenderer::Render(const DrawList& list) {
     }
     s.DrawBatches(list, p.batches, list.batches.size());
     s.Remember(list);
-    if (s.uploaded) {
-        // Something new came into view (a base was loaded): what stood still before says
-        // little about what will now.
+    if (s.uploaded >= kUploadsOfANewScene) {
+        // A base was loaded: what stood still before says little about what will now.
         p.recent.clear();
 #ifdef __GLIBC__
         // The memory copies of the pictures uploaded are gone; give their pages back.
         malloc_trim(0);
 #endif
     }
-    s.uploaded = false;
+    s.uploaded = 0;
 }
 
 // How many leading batches draw exactly what they drew last frame, seen the same way.
 size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
     const StillPrefix& p = still;
     if (std::memcmp(&list.viewProjection, &p.lastViewProjection, sizeof(Mat4)) != 0 ||
-        std::memcmp(&list.uiProjection, &p.lastUiProjection, sizeof(Mat4)) != 0 ||
-        list.uiFirstBatch != p.lastUiFirstBatch ||
         !(list.clearColor == p.lastClear) || width != p.lastWidth || height != p.lastHeight)
         return 0;
+    // The interface's batches can stand still too, as long as they are seen the same way.
+    const bool sameInterfaceView = std::memcmp(&list.uiProjection, &p.lastUiProjection, sizeof(Mat4)) == 0;
     size_t n = 0;
     const size_t count = std::min(list.batches.size(), p.lastBatches.size());
     for (uint32_t first = 0; n < count; ++n) {
         const DrawBatch& b = list.batches[n];
-        if (!b.texture || !(BatchRecord{b.texture->id, b.vertexCount} == p.lastBatches[n]) ||
-            b.firstVertex != first || first + b.vertexCount > p.lastVertices.size() ||
+        const bool interface = n >= list.uiFirstBatch;
+        if (!b.texture || !(BatchRecord{b.texture->id, b.vertexCount, interface} == p.lastBatches[n]) ||
+            (interface && !sameInterfaceView) || b.firstVertex != first ||
+            first + b.vertexCount > p.lastVertices.size() ||
             std::memcmp(&list.vertices[first], &p.lastVertices[first], b.vertexCount * sizeof(DrawVertex)) !=
                 0)
             break;
@@ -322,12 +353,13 @@ size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
 void GlRenderer::State::Remember(const DrawList& list) {
     StillPrefix& p = still;
     p.lastBatches.clear();
-    for (const DrawBatch& b : list.batches)
-        p.lastBatches.push_back({b.texture ? b.texture->id : 0, b.vertexCount});
+    for (size_t i = 0; i < list.batches.size(); ++i) {
+        const DrawBatch& b = list.batches[i];
+        p.lastBatches.push_back({b.texture ? b.texture->id : 0, b.vertexCount, i >= list.uiFirstBatch});
+    }
     p.lastVertices.assign(list.vertices.begin(), list.vertices.end());
     p.lastViewProjection = list.viewProjection;
     p.lastUiProjection = list.uiProjection;
-    p.lastUiFirstBatch = list.uiFirstBatch;
     p.lastClear = list.clearColor;
     p.lastWidth = width;
     p.lastHeight = height;
@@ -366,7 +398,9 @@ void GlRenderer::State::FreeStill() {
 
 void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to) {
     // The world is seen through the camera; the interface, from uiFirstBatch on, in pixels.
-    const auto project = [&](const Mat4& m) { glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]); };
+    const auto project = [&](const Mat4& m) {
+        glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]);
+    };
     project(from < list.uiFirstBatch ? list.viewProjection : list.uiProjection);
     for (size_t i = from; i < to; ++i) {
         if (i == list.uiFirstBatch && i != from) project(list.uiProjection);
@@ -375,6 +409,7 @@ void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to
         const GpuTexture* gpu = Upload(batch.texture);
         if (!gpu) continue;
         glBindTexture(GL_TEXTURE_2D, gpu->name);
+        glUniform4fv(tintAt, 1, gpu->tint);
         // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
         bool opaque = gpu->opaque;
         for (uint32_t v = batch.firstVertex; opaque && v < batch.firstVertex + batch.vertexCount; ++v)
@@ -407,16 +442,28 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glBindTexture(GL_TEXTURE_2D, gpu.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gpu.opaque = t.opaque;
-    const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
-    const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : OneColour(t)) {
+        // Shadows and glyphs: one colour under varying alpha. A quarter of the memory, and no
+        // edge to bleed since every texel has the same colour.
+        for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
+        std::vector<uint8_t> alpha(static_cast<size_t>(t.width) * t.height);
+        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = t.pixels[i * 4 + 3];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+        const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+        const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
+        const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+    }
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ReleasePixels(t);  // the GPU holds the picture now; the game needs only its ink
-    uploaded = true;
+    ++uploaded;
     return &textures.emplace(t.id, std::move(gpu)).first->second;
 }
 

@@ -1,0 +1,43 @@
+// The bank: exchanges resources at fixed rates (money buys water, elixir, diamonds or gold;
+// gold buys money) and shows the five stocks as number panels, rewritten every frame.
+//
+//   UIManager::instance->ShowBankWidow();   // the template carries a WindowScript and a Bank
+//   Bank::instance->buyWATER();             // 1000 money for 1000 water, when 1000 money shows
+//
+// What an exchange gives goes into the stock itself, within the rates' limits; an exchange
+// that could give nothing (that stock is full) charges nothing.
+#pragma once
+
+#include "host/component.h"
+
+class ProgressPanelScript;
+
+class Bank : public Component {
+public:
+    static Bank* instance;
+
+    // Set in the template; numbers only.
+    ProgressPanelScript *GoldInfo = nullptr, *ElixirInfo = nullptr, *WaterInfo = nullptr, *MoneyInfo = nullptr,
+                        *DiamondInfo = nullptr;
+
+    // The most diamonds the bank sells up to.
+    static constexpr int kDiamondLimit = 5000;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void Init();
+    void UpdateResourcePanel();
+
+    void buyWATER();
+    void buymoney();
+    void buyenergy();
+    void buygim();
+    void buygold();
+
+private:
+    struct Rate;
+    void Exchange(const Rate& rate);
+    ProgressPanelScript* PanelOf(const char* resource) const;
+};

@@ -1,0 +1,105 @@
+// The options window's show and hide sequences and what its buttons do.
+#include "windows/item_options_window_script.h"
+
+#include "data/data_base_manager.h"
+#include "host/scene_object.h"
+#include "host/ui.h"
+#include "items/base_item_script.h"
+#include "scene/scene_manager.h"
+#include "windows/ui_manager.h"
+
+ItemOptionsWindowScript* ItemOptionsWindowScript::instance = nullptr;
+
+namespace {
+void Pull(SceneObject* button, const char* trigger) {
+    if (Animator* animator = button ? button->GetComponent<Animator>() : nullptr) animator->SetTrigger(trigger);
+}
+
+bool IsLastBuilderHut(const BaseItemScript& item, const SceneManager& scene) {
+    if (!item.HasName("BuilderHut")) return false;
+    for (const BaseItemScript* other : scene.GetAllItems())
+        if (other != &item && other->HasName("BuilderHut")) return false;
+    return true;
+}
+}  // namespace
+
+void ItemOptionsWindowScript::Awake() {
+    if (!SceneManager::instance) return;
+    instance = this;
+    ShowOptions();
+}
+
+void ItemOptionsWindowScript::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void ItemOptionsWindowScript::ShowOptions() { _showing = StartRoutine(ShowSequence()); }
+
+void ItemOptionsWindowScript::HideOptions() {
+    if (_hiding) return;  // deselection and a change of scene may both ask
+    _hiding = true;
+    StopRoutine(_showing);
+    StartRoutine(HideSequence());
+}
+
+void ItemOptionsWindowScript::Close() { HideOptions(); }
+
+Routine ItemOptionsWindowScript::ShowSequence() {
+    const SceneManager* scene = SceneManager::instance;
+    const BaseItemScript* item = scene ? scene->selectedItem.Get() : nullptr;
+    if (item && item->HasName("Barrack")) haveTrainButton = true;
+    haveInfoButton = haveUpgradeButton = true;
+    haveRemoveButton = !(item && scene && IsLastBuilderHut(*item, *scene));
+    const std::pair<SceneObject*, bool> buttons[] = {{InfoButton, haveInfoButton},
+                                                     {UpgradeButton, haveUpgradeButton},
+                                                     {TrainButton, haveTrainButton},
+                                                     {RemoveButton, haveRemoveButton}};
+    for (auto [button, offered] : buttons)
+        if (button) button->SetActive(offered);
+
+    // Remove, upgrade and info take their steps even when not offered: a button not offered
+    // is inactive and stays out of sight, and the others keep their timing.
+    Pull(RemoveButton, "show");
+    co_await Wait(_waitTime);
+    if (haveTrainButton) {
+        Pull(TrainButton, "show");
+        co_await Wait(_waitTime);
+    }
+    Pull(UpgradeButton, "show");
+    co_await Wait(_waitTime);
+    Pull(InfoButton, "show");
+}
+
+Routine ItemOptionsWindowScript::HideSequence() {
+    const std::pair<SceneObject*, bool> buttons[] = {{InfoButton, haveInfoButton},
+                                                     {UpgradeButton, haveUpgradeButton},
+                                                     {TrainButton, haveTrainButton},
+                                                     {RemoveButton, haveRemoveButton}};
+    for (auto [button, offered] : buttons) {
+        if (!offered) continue;
+        Pull(button, "hide");
+        co_await Wait(_waitTime);
+    }
+    WindowScript::Close();
+}
+
+void ItemOptionsWindowScript::OnClickInfoButton() {
+    if (UIManager::instance) UIManager::instance->ShowInfoWindow();
+}
+
+void ItemOptionsWindowScript::OnClickUpgradeButton() {
+    if (UIManager::instance) UIManager::instance->ShowShopWidow();
+}
+
+void ItemOptionsWindowScript::OnClickTrainButton() {
+    if (UIManager::instance) UIManager::instance->ShowTrainTroopsWindow();
+}
+
+void ItemOptionsWindowScript::OnClickRemoveButton() {
+    SceneManager* scene = SceneManager::instance;
+    BaseItemScript* item = scene ? scene->selectedItem.Get() : nullptr;
+    if (UIManager::instance) UIManager::instance->HideItemOptions();
+    if (!item || !haveRemoveButton) return;
+    if (DataBaseManager::instance) DataBaseManager::instance->RemoveItem(*item);
+    scene->RemoveItem(item);
+}
