@@ -15,11 +15,12 @@ public:
     public:
         void LoadAd(const AdRequest&) override { ++loads; }
         void Fail(const std::string& message) { OnAdFailedToLoad.Invoke(this, {message}); }
-        void Deliver(std::shared_ptr<const CustomNativeTemplateAd> ad) { OnCustomNativeTemplateAdLoaded.Invoke(this, {ad}); }
+        void Deliver(std::shared_ptr<const NativeAd> ad) { OnNativeAdLoaded.Invoke(this, {ad}); }
         int loads = 0;
     };
     void Initialize(const std::string& id) override { applicationId = id; }
-    std::unique_ptr<AdLoader> CreateAdLoader(const std::string& unit, const std::vector<std::string>& templates) override {
+    std::unique_ptr<AdLoader> CreateAdLoader(const std::string& unit,
+                                             const std::vector<std::string>& templates) override {
         adUnit = unit;
         templateIds = templates;
         auto loader = std::make_unique<Loader>();
@@ -108,7 +109,7 @@ TEST_F(AdsTest, AnAdAfterAFailureTakesBothTextsAwayAndIsShownOnce) {
     loader.Fail("No fill");
     Tick();
     const auto blank = FaceOf(1);
-    auto ad = std::make_shared<CustomNativeTemplateAd>();
+    auto ad = std::make_shared<NativeAd>();
     ad->images = {{"Image1", Plain("one", 10)}, {"Image2", Plain("two", 20)}};
     ad->texts = {{"MainText", "Big-Fair-Today"}};
     loader.Deliver(ad);
@@ -141,13 +142,15 @@ TEST_F(AdsTest, TheGamesOwnAdReachesTheBoardsAndTheGround) {
     EXPECT_NE(FaceOf(1)->name.find("Ads/Image2.png"), std::string::npos) << FaceOf(1)->name;
     EXPECT_NE(FaceOf(2)->name.find("Ads/Image1.png"), std::string::npos) << FaceOf(2)->name;
     ASSERT_EQ(GroundTexts(), 1u);
-    EXPECT_EQ(Find("Ground")->FindChild("GroundText")->GetComponent<TextMesh>()->text, "The Grand Fair\nthis way!");
+    EXPECT_EQ(Find("Ground")->FindChild("GroundText")->GetComponent<TextMesh>()->text,
+              "The Grand Fair\nthis way!");
     EXPECT_TRUE(ErrorTexts(1).empty());
 }
 
 TEST_F(AdsTest, AnAdInTheDataFolderReplacesTheGamesOwn) {
-    WriteDataFile("Ads/ad.json",
-                  R"({"templateId": "billboard-poster", "texts": {"MainText": "Mine"}, "images": {"Image1": "a.png", "Image2": "b.png"}})");
+    WriteDataFile(
+        "Ads/ad.json",
+        R"({"templateId": "billboard-poster", "texts": {"MainText": "Mine"}, "images": {"Image1": "a.png", "Image2": "b.png"}})");
     for (const char* name : {"Ads/a.png", "Ads/b.png"})
         ASSERT_TRUE(WritePng(dataDir / name, 2, 2, std::vector<uint8_t>(16, 200)));
     StartGame();
@@ -166,7 +169,8 @@ TEST_F(AdsTest, ALocalFolderThatServesNoAdGoesThroughTheFailurePath) {
     const Case cases[] = {
         {"no ad", nullptr, "No fill: there is no ad in the folder MyAds"},
         {"not JSON", "{\"templateId\": ", "is not a JSON object"},
-        {"another template", R"({"templateId": "banner"})", "No fill: the ad in MyAds is not of the template asked for"},
+        {"another template", R"({"templateId": "banner"})",
+         "No fill: the ad in MyAds is not of the template asked for"},
         {"an image missing", R"({"templateId": "billboard-poster", "images": {"Image1": "gone.png"}})",
          "Cannot read the ad's image Image1 (MyAds/gone.png): it is missing"},
     };
@@ -183,7 +187,8 @@ TEST_F(AdsTest, ALocalFolderThatServesNoAdGoesThroughTheFailurePath) {
     Tick();
     EXPECT_EQ(ErrorTexts(1).size(), 1u);
     EXPECT_EQ(ErrorTexts(2).size(), 1u);
-    EXPECT_TRUE(log.Contains("Ad Loader fail event received with message: No fill: there is no ad in the folder Nowhere"));
+    EXPECT_TRUE(log.Contains(
+        "Ad Loader fail event received with message: No fill: there is no ad in the folder Nowhere"));
 }
 
 TEST_F(AdsTest, WithTheAdsTurnedOffNothingIsAskedForAndTheBoardsStayBlank) {

@@ -25,7 +25,7 @@ public:
         int64_t score;
         std::string board;
     };
-    void InitializeInstance() override { ++initializations; }
+    void Initialize() override { ++initializations; }
     void Authenticate(Done done) override {
         if (done) done(signInWorks);
     }
@@ -34,13 +34,15 @@ public:
     void ReportProgress(const std::string& id, double progress, Done) override {
         progressReports.push_back({id, progress});
     }
-    void IncrementAchievement(const std::string& id, int steps, Done) override { increments.push_back({id, steps}); }
+    void IncrementAchievement(const std::string& id, int steps, Done) override {
+        increments.push_back({id, steps});
+    }
     void ReportScore(int64_t score, const std::string& board, Done done) override {
         scores.push_back({score, board});
         if (done) done(true);
     }
-    void ShowAchievementsUI() override { ++achievementScreens; }
-    void ShowLeaderboardUI(const std::string& board) override { leaderboardScreens.push_back(board); }
+    void ShowAchievements() override { ++achievementScreens; }
+    void ShowLeaderboard(const std::string& board) override { leaderboardScreens.push_back(board); }
 
     bool signInWorks = true;
     int initializations = 0, achievementScreens = 0;
@@ -63,7 +65,9 @@ protected:
         Tick();
         return r;
     }
-    LocalGameServicesProvider& Local() { return dynamic_cast<LocalGameServicesProvider&>(Services().GameServices()); }
+    LocalGameServicesProvider& Local() {
+        return dynamic_cast<LocalGameServicesProvider&>(Services().GameServices());
+    }
     static Text& Caption() { return *Find("GuildPage")->GetComponent<GameServicesController>()->mainText; }
     static std::string Points() { return UIScript1::Instance->pointsTxt->text; }
     Json SavedFile() { return Json::parse(Storage::ReadAllText(Local().SavePath()).value_or("null")); }
@@ -151,7 +155,7 @@ TEST_F(GameServicesTest, TheLocalFileKeepsAchievementsAndTheBestScore) {
 
     // A new run signs in from the file.
     LocalGameServicesProvider fresh(Services().settings.local);
-    fresh.InitializeInstance();
+    fresh.Initialize();
     bool signedIn = false;
     fresh.Authenticate([&](bool ok) { signedIn = ok; });
     EXPECT_TRUE(signedIn);
@@ -159,8 +163,9 @@ TEST_F(GameServicesTest, TheLocalFileKeepsAchievementsAndTheBestScore) {
 }
 
 TEST_F(GameServicesTest, TheAchievementAndLeaderboardScreensShowTheFile) {
-    WriteDataFile("game_services.json",
-                  R"({"player": "Chief", "achievements": {"achievement_drill_the_troops": {"steps": 4, "unlocked": false},
+    WriteDataFile(
+        "game_services.json",
+        R"({"player": "Chief", "achievements": {"achievement_drill_the_troops": {"steps": 4, "unlocked": false},
                       "achievement_hoard": {"steps": 0, "unlocked": true}}, "scores": {"leaderboard_gold_in_store": 2000}})");
     StartGameAndLoadHome();
     ASSERT_TRUE(Press("CommunityButton"));
@@ -186,8 +191,8 @@ TEST_F(GameServicesTest, TheAchievementAndLeaderboardScreensShowTheFile) {
         rows.push_back(row->Rank->text + " " + row->Name->text + " " + row->Score->text);
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"1 Brenna Oakheart 4200", "2 Tomas Flint 2650", "3 Chief 2000",
-                                              "4 Ysolde Marsh 1400", "5 Garrick Stone 880", "6 Wren Ashdown 310",
-                                              "7 Old Hobb 45"}));
+                                              "4 Ysolde Marsh 1400", "5 Garrick Stone 880",
+                                              "6 Wren Ashdown 310", "7 Old Hobb 45"}));
     EXPECT_EQ(board->Status->text, "Your best: 2000");
 }
 
@@ -227,14 +232,16 @@ TEST_F(GameServicesTest, ASettingMissingOrWrongTurnsItsServiceOffWithOneLine) {
         {"an ad unit missing", R"({"ads": {"AdUnitId": null}})",
          "Ads are off: the setting \"ads.AdUnitId\" is missing or empty", false, true, true},
         {"an address that is not one", R"({"social": {"sharePictureAddress": "base.png"}})",
-         "Social network services are off: the setting \"social.sharePictureAddress\" is not an http or https address",
+         "Social network services are off: the setting \"social.sharePictureAddress\" is not an http or "
+         "https address",
          true, false, true},
         {"a title of the wrong kind", R"({"social": {"requestTitle": 5}})",
-         "Social network services are off: the setting \"social.requestTitle\" is missing or empty", true, false, true},
+         "Social network services are off: the setting \"social.requestTitle\" is missing or empty", true,
+         false, true},
         {"no game services at all", R"({"gameServices": null})",
          "Game services are off: the settings have no \"gameServices\" section", true, true, false},
-        {"a file that is not JSON", "ads: off", "is not a JSON object; the default services' settings hold", true,
-         true, true},
+        {"a file that is not JSON", "ads: off", "is not a JSON object; the default services' settings hold",
+         true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,8 @@ protected:
     static size_t Dialogs() {
         SceneObject* screens = Find("ServiceScreens");
         size_t n = 0;
-        for (size_t i = 0; screens && i < screens->ChildCount(); ++i) n += screens->Child(i)->name == "ServiceDialog";
+        for (size_t i = 0; screens && i < screens->ChildCount(); ++i)
+            n += screens->Child(i)->name == "ServiceDialog";
         return n;
     }
     static std::string DialogTitle() {
@@ -48,13 +49,19 @@ TEST_F(SocialTest, TheFriendsAnswerShowsWhatItCanOneNameToALineAndLogsTheRest) {
         std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {"two friends", R"({"data": [{"name": "Alice", "id": "1"}, {"name": "Bob", "id": "2"}]})", "Alice\nBob", {}},
+        {"two friends",
+         R"({"data": [{"name": "Alice", "id": "1"}, {"name": "Bob", "id": "2"}]})",
+         "Alice\nBob",
+         {}},
         {"no friends", R"({"data": []})", "", {}},
         {"an empty answer", "", "", {"The friends answer is not JSON (0 bytes)"}},
         {"not JSON", "<html>502 Bad Gateway</html>", "", {"The friends answer is not JSON (28 bytes)"}},
         {"no data", R"({"error": {"message": "expired"}})", "", {"The friends answer has no \"data\""}},
         {"a list, not an object", R"([{"name": "Alice"}])", "", {"The friends answer has no \"data\""}},
-        {"data not a list", R"({"data": {"name": "Alice"}})", "", {"The friends answer's \"data\" is not a list"}},
+        {"data not a list",
+         R"({"data": {"name": "Alice"}})",
+         "",
+         {"The friends answer's \"data\" is not a list"}},
         {"entries without names",
          R"({"data": [{"name": "Alice"}, {"id": "2"}, {"name": 7}, "Carol", {"name": "  "}, {"name": "Bob"}]})",
          "Alice\nBob",
@@ -70,7 +77,7 @@ TEST_F(SocialTest, TheFriendsAnswerShowsWhatItCanOneNameToALineAndLogsTheRest) {
         SCOPED_TRACE(c.name);
         Social().FriendsText->text = "what was there";
         const size_t before = log.Lines().size();
-        Social().ShowFriends(GraphResult{"", c.answer});
+        Social().ShowFriends(QueryResult{"", c.answer});
         EXPECT_EQ(FriendsText(), c.shown);
         std::vector<std::string> logged;
         for (size_t i = before; i < log.Lines().size(); ++i) {
@@ -80,7 +87,7 @@ TEST_F(SocialTest, TheFriendsAnswerShowsWhatItCanOneNameToALineAndLogsTheRest) {
         EXPECT_EQ(logged, c.logged);
     }
     // A graph error: nothing to show, one line.
-    Social().ShowFriends(GraphResult{"Log in first", ""});
+    Social().ShowFriends(QueryResult{"Log in first", ""});
     EXPECT_EQ(FriendsText(), "");
     EXPECT_TRUE(log.Contains("The friends who play could not be fetched: Log in first"));
 }
@@ -139,7 +146,8 @@ TEST_F(SocialTest, TheGameStandsStillWhileTheNetworksScreensAreUp) {
         }
     }
     EXPECT_TRUE(Network().IsLoggedIn()) << "the confirmed login";
-    EXPECT_EQ(log.Count("Social network: invited friends to https://stockade.example/get"), 1u) << "only when confirmed";
+    EXPECT_EQ(log.Count("Social network: invited friends to https://stockade.example/get"), 1u)
+        << "only when confirmed";
 }
 
 TEST_F(SocialTest, TheShareAndTheRequestCarryTheirTextsAndSettings) {
@@ -147,8 +155,9 @@ TEST_F(SocialTest, TheShareAndTheRequestCarryTheirTextsAndSettings) {
     ASSERT_TRUE(Press("ShareButton"));
     Tick();
     const std::string share = Find("ServiceDialog")->GetComponent<ServiceDialogScript>()->Body->text;
-    EXPECT_EQ(share, "Check it out!\nGood programming tutorials lol!\nhttps://stockade.example/\n"
-                     "(picture: https://stockade.example/share/base.png)");
+    EXPECT_EQ(share,
+              "Check it out!\nGood programming tutorials lol!\nhttps://stockade.example/\n"
+              "(picture: https://stockade.example/share/base.png)");
     ASSERT_TRUE(Press("ServiceCancelButton"));
     Tick();
     ASSERT_TRUE(Press("RequestButton"));
@@ -182,9 +191,10 @@ TEST_F(SocialTest, WithoutItsAnswerFileTheNetworkCannotInitialiseAndShowsNoScree
 TEST_F(SocialTest, WithTheSocialSettingsBadTheNetworkIsLeftAlone) {
     WriteDataFile("services.json", R"({"social": {"storeLink": "stockade.example/get"}})");
     OpenCommunityWindow();
-    EXPECT_EQ(log.Count("Social network services are off: the setting \"social.storeLink\" is not an http or https "
-                        "address"),
-              1u);
+    EXPECT_EQ(
+        log.Count("Social network services are off: the setting \"social.storeLink\" is not an http or https "
+                  "address"),
+        1u);
     EXPECT_FALSE(Network().IsInitialized());
     ASSERT_TRUE(Press("InviteButton"));
     Tick();
@@ -197,7 +207,8 @@ TEST_F(SocialTest, TheAccountTokenShowsNeitherInTheLogNorInTheDataFolder) {
     LogIn();
     const AccessToken* token = Network().CurrentAccessToken();
     ASSERT_NE(token, nullptr);
-    for (const char* button : {"FriendsButton", "ShareButton", "ServiceConfirmButton", "SignInButton", "PostScoreButton"}) {
+    for (const char* button :
+         {"FriendsButton", "ShareButton", "ServiceConfirmButton", "SignInButton", "PostScoreButton"}) {
         Press(button);
         Tick();
     }
@@ -209,7 +220,8 @@ TEST_F(SocialTest, TheAccountTokenShowsNeitherInTheLogNorInTheDataFolder) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir.Path())) {
         if (!entry.is_regular_file()) continue;
         ++files;
-        EXPECT_FALSE(token->AppearsIn(Storage::ReadAllText(entry.path().string()).value_or(""))) << entry.path();
+        EXPECT_FALSE(token->AppearsIn(Storage::ReadAllText(entry.path().string()).value_or("")))
+            << entry.path();
     }
     EXPECT_GE(files, 2u) << "the saved game and the game services' file";
     Network().LogOut();

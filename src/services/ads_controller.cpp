@@ -45,7 +45,8 @@ void AdsController::Awake() {
 
 void AdsController::Start() {
     // With the ads off (the settings said why when they were read) the boards stay blank.
-    if (!ServicesManager::instance || _applicationId.empty() || AdUnitId.empty() || TemplateId.empty()) return;
+    if (!ServicesManager::instance || _applicationId.empty() || AdUnitId.empty() || TemplateId.empty())
+        return;
     ServicesManager::instance->Ads().Initialize(_applicationId);
     nativeAdLoaded = false;
     RequestNativeAd();
@@ -55,17 +56,17 @@ void AdsController::RequestNativeAd() {
     if (!ServicesManager::instance) return;
     _adLoader = ServicesManager::instance->Ads().CreateAdLoader(AdUnitId, {TemplateId});
     if (!_adLoader) return;
-    _adLoader->OnCustomNativeTemplateAdLoaded.Subscribe(this, &AdsController::HandleCustomNativeAdLoaded);
+    _adLoader->OnNativeAdLoaded.Subscribe(this, &AdsController::HandleCustomNativeAdLoaded);
     _adLoader->OnAdFailedToLoad.Subscribe(this, &AdsController::HandleNativeAdFailedToLoad);
     _adLoader->LoadAd(AdRequest{});
 }
 
-void AdsController::HandleCustomNativeAdLoaded(AdLoader*, const CustomNativeEventArgs& args) {
+void AdsController::HandleCustomNativeAdLoaded(AdLoader*, const NativeAdEventArgs& args) {
     nativeAd = args.nativeAd;
     nativeAdLoaded = true;
 }
 
-void AdsController::HandleNativeAdFailedToLoad(AdLoader*, const AdFailedToLoadEventArgs& args) {
+void AdsController::HandleNativeAdFailedToLoad(AdLoader*, const AdFailedEventArgs& args) {
     _failures.push_back(args.Message);
 }
 
@@ -77,20 +78,23 @@ void AdsController::Update() {
 
 void AdsController::ShowFailures() {
     if (_failures.empty()) return;
-    for (const std::string& message : _failures) Log::Info("Ad Loader fail event received with message: " + message);
+    for (const std::string& message : _failures)
+        Log::Info("Ad Loader fail event received with message: " + message);
     _failures.clear();
     if (!errorMessage1)
-        errorMessage1 = CreateErrorTextOnObject("Ad failed to load", FindSceneObject("Billboard1"), kErrorTextOffset);
+        errorMessage1 =
+            CreateErrorTextOnObject("Ad failed to load", FindSceneObject("Billboard1"), kErrorTextOffset);
     if (!errorMessage2)
-        errorMessage2 = CreateErrorTextOnObject("Ad failed to load", FindSceneObject("Billboard2"), kErrorTextOffset);
+        errorMessage2 =
+            CreateErrorTextOnObject("Ad failed to load", FindSceneObject("Billboard2"), kErrorTextOffset);
 }
 
 void AdsController::ShowAd() {
     if (!nativeAdLoaded) return;
     if (SceneObject* text = errorMessage1.Get()) Destroy(text);
     if (SceneObject* text = errorMessage2.Get()) Destroy(text);
-    const auto image1 = nativeAd ? nativeAd->GetTexture2D("Image1") : nullptr;
-    const auto image2 = nativeAd ? nativeAd->GetTexture2D("Image2") : nullptr;
+    const auto image1 = nativeAd ? nativeAd->GetImage("Image1") : nullptr;
+    const auto image2 = nativeAd ? nativeAd->GetImage("Image2") : nullptr;
     for (int i = 1; i <= kBillboards; ++i) {
         SceneObject* board = FindSceneObject("Billboard" + std::to_string(i));
         auto* quad = board ? board->GetComponent<QuadRenderer>() : nullptr;
@@ -126,7 +130,8 @@ TextMesh* AdsController::AddText(SceneObject& object, const std::string& text,
     mesh->anchor = TextMesh::Anchor::CENTER;  // and always centred from top to bottom
     mesh->fontSize = TextFont.atlasPixels;
     mesh->bold = TextFont.bold;
-    mesh->characterSize = kFontSize * TextFont.unitsPerSize / static_cast<float>(std::max(1, TextFont.atlasPixels));
+    mesh->characterSize =
+        kFontSize * TextFont.unitsPerSize / static_cast<float>(std::max(1, TextFont.atlasPixels));
     if (material) {
         mesh->color = material->color;
         mesh->renderQueue = material->renderQueue;

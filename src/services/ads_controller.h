@@ -48,7 +48,7 @@ public:
     float GroundTextScale = 1;
 
     bool nativeAdLoaded = false;
-    std::shared_ptr<const CustomNativeTemplateAd> nativeAd;
+    std::shared_ptr<const NativeAd> nativeAd;
     Ref<SceneObject> errorMessage1, errorMessage2;
 
     void Awake() override;
@@ -56,14 +56,16 @@ public:
     void Update() override;
 
     void RequestNativeAd();
-    void HandleCustomNativeAdLoaded(AdLoader* sender, const CustomNativeEventArgs& args);
-    void HandleNativeAdFailedToLoad(AdLoader* sender, const AdFailedToLoadEventArgs& args);
-    SceneObject* CreateErrorTextOnObject(const std::string& errorText, SceneObject* parentObject, Vec3 offset);
+    void HandleCustomNativeAdLoaded(AdLoader* sender, const NativeAdEventArgs& args);
+    void HandleNativeAdFailedToLoad(AdLoader* sender, const AdFailedEventArgs& args);
+    SceneObject* CreateErrorTextOnObject(const std::string& errorText, SceneObject* parentObject,
+                                         Vec3 offset);
 
 private:
     void ShowFailures();
     void ShowAd();
-    TextMesh* AddText(SceneObject& object, const std::string& text, const std::shared_ptr<Material>& material) const;
+    TextMesh* AddText(SceneObject& object, const std::string& text,
+                      const std::shared_ptr<Material>& material) const;
 
     std::string _applicationId;
     std::unique_ptr<AdLoader> _adLoader;

@@ -2,7 +2,7 @@
 // ads of a custom template for an ad unit, answered through the loader's two events.
 //
 //   std::unique_ptr<AdLoader> loader = provider.CreateAdLoader(AdUnitId, {TemplateId});
-//   loader->OnCustomNativeTemplateAdLoaded.Subscribe(this, &AdsController::HandleCustomNativeAdLoaded);
+//   loader->OnNativeAdLoaded.Subscribe(this, &AdsController::HandleCustomNativeAdLoaded);
 //   loader->LoadAd(AdRequest{});
 //
 // A provider may answer at once or later, on the frame thread; a handler should only record
@@ -18,21 +18,21 @@
 #include "host/render.h"
 
 // A native ad of a custom template: its named image and text assets.
-struct CustomNativeTemplateAd {
+struct NativeAd {
     std::string templateId;
     std::map<std::string, std::shared_ptr<const Texture>> images;
     std::map<std::string, std::string> texts;
 
     // Null or empty when the ad has no asset of that name.
-    std::shared_ptr<const Texture> GetTexture2D(const std::string& assetName) const;
+    std::shared_ptr<const Texture> GetImage(const std::string& assetName) const;
     std::string GetText(const std::string& assetName) const;
 };
 
-struct CustomNativeEventArgs {
-    std::shared_ptr<const CustomNativeTemplateAd> nativeAd;
+struct NativeAdEventArgs {
+    std::shared_ptr<const NativeAd> nativeAd;
 };
 
-struct AdFailedToLoadEventArgs {
+struct AdFailedEventArgs {
     std::string Message;
 };
 
@@ -43,8 +43,8 @@ class AdLoader {
 public:
     virtual ~AdLoader() = default;
 
-    Event<AdLoader*, const CustomNativeEventArgs&> OnCustomNativeTemplateAdLoaded;
-    Event<AdLoader*, const AdFailedToLoadEventArgs&> OnAdFailedToLoad;
+    Event<AdLoader*, const NativeAdEventArgs&> OnNativeAdLoaded;
+    Event<AdLoader*, const AdFailedEventArgs&> OnAdFailedToLoad;
 
     virtual void LoadAd(const AdRequest& request) = 0;
 };

@@ -20,7 +20,8 @@ std::string Clean(const std::string& name) {
     }
     if (out.size() > kMaxNameLength) {
         size_t cut = kMaxNameLength;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) --cut;  // inside a UTF-8 sequence
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80)
+            --cut;  // inside a UTF-8 sequence
         out.resize(cut);
     }
     const size_t first = out.find_first_not_of(' '), last = out.find_last_not_of(' ');
@@ -32,7 +33,8 @@ FriendsAnswer ParseFriendsAnswer(std::string_view raw) {
     FriendsAnswer answer;
     const Json j = Json::parse(raw.begin(), raw.end(), nullptr, false);
     if (j.is_discarded()) {
-        answer.problems.push_back("The friends answer is not JSON (" + std::to_string(raw.size()) + " bytes)");
+        answer.problems.push_back("The friends answer is not JSON (" + std::to_string(raw.size()) +
+                                  " bytes)");
         return answer;
     }
     const auto data = j.is_object() ? j.find("data") : j.end();
@@ -54,7 +56,8 @@ FriendsAnswer ParseFriendsAnswer(std::string_view raw) {
         }
         name = Clean(name);
         if (name.empty()) {
-            answer.problems.push_back("Friend " + std::to_string(position) + " of the answer has an empty name");
+            answer.problems.push_back("Friend " + std::to_string(position) +
+                                      " of the answer has an empty name");
             continue;
         }
         answer.names.push_back(std::move(name));

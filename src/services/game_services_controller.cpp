@@ -19,7 +19,7 @@ void GameServicesController::AuthenticateUser() {
         return;
     }
     GameServicesProvider& provider = services->GameServices();
-    provider.InitializeInstance();
+    provider.Initialize();
     services->Activate(provider);
     // The answer may come after this page has closed, or from a provider no longer in place.
     provider.Authenticate([self = Ref<GameServicesController>(this)](bool success) {
@@ -39,13 +39,14 @@ void GameServicesController::AuthenticateUser() {
 }
 
 void GameServicesController::PostToLeaderboard(int64_t /*newScore*/) {
-    GameServicesProvider* platform = ServicesManager::instance ? ServicesManager::instance->ActivePlatform() : nullptr;
+    GameServicesProvider* platform =
+        ServicesManager::instance ? ServicesManager::instance->ActivePlatform() : nullptr;
     if (!platform || !SceneManager::instance) {
         Log::Error("Unable to post new score to leaderboard");
         return;
     }
-    platform->ReportScore(SceneManager::instance->numberOfGoldInStorage, GameServicesIds::leaderboard_bitcoin(),
-                          [](bool success) {
+    platform->ReportScore(SceneManager::instance->numberOfGoldInStorage,
+                          GameServicesIds::leaderboard_bitcoin(), [](bool success) {
                               if (success)
                                   Log::Info("Posted new score to leaderboard");
                               else
@@ -54,6 +55,7 @@ void GameServicesController::PostToLeaderboard(int64_t /*newScore*/) {
 }
 
 void GameServicesController::ShowLeaderboardUI() {
-    GameServicesProvider* platform = ServicesManager::instance ? ServicesManager::instance->ActivePlatform() : nullptr;
-    if (platform) platform->ShowLeaderboardUI(GameServicesIds::leaderboard_bitcoin());
+    GameServicesProvider* platform =
+        ServicesManager::instance ? ServicesManager::instance->ActivePlatform() : nullptr;
+    if (platform) platform->ShowLeaderboard(GameServicesIds::leaderboard_bitcoin());
 }

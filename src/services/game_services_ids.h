@@ -11,7 +11,8 @@ struct GameServicesIds {
     // The leaderboard of the gold in store.
     static std::string leaderboard_bitcoin() {
         const ServicesManager* services = ServicesManager::instance;
-        return services && services->settings.gameServices ? services->settings.gameServices->leaderboard_bitcoin
-                                                           : std::string();
+        return services && services->settings.gameServices
+                   ? services->settings.gameServices->leaderboard_bitcoin
+                   : std::string();
     }
 };

@@ -2,7 +2,7 @@
 // achievements (unlocked by progress 100, or stepped), scores on leaderboards, and the
 // package's own achievement and leaderboard screens.
 //
-//   provider.InitializeInstance();  provider.Activate();     // the active social platform
+//   provider.Initialize();  provider.Activate();     // the active social platform
 //   provider.Authenticate([](bool ok) { ... });
 //   provider.ReportScore(gold, "leaderboard_gold", [](bool ok) { ... });
 //
@@ -21,7 +21,7 @@ public:
     virtual ~GameServicesProvider() = default;
 
     // Sets the package up with its default configuration.
-    virtual void InitializeInstance() = 0;
+    virtual void Initialize() = 0;
     virtual void Authenticate(Done done) = 0;
     virtual bool IsAuthenticated() const = 0;
     virtual std::string PlayerName() const = 0;
@@ -31,7 +31,7 @@ public:
     virtual void IncrementAchievement(const std::string& achievementId, int steps, Done done) = 0;
     virtual void ReportScore(int64_t score, const std::string& leaderboardId, Done done) = 0;
 
-    virtual void ShowAchievementsUI() = 0;
+    virtual void ShowAchievements() = 0;
     // An empty id shows every leaderboard.
-    virtual void ShowLeaderboardUI(const std::string& leaderboardId) = 0;
+    virtual void ShowLeaderboard(const std::string& leaderboardId) = 0;
 };

@@ -5,13 +5,15 @@
 #include "services/services_manager.h"
 
 namespace {
-GameServicesProvider* Platform() { return ServicesManager::instance ? ServicesManager::instance->ActivePlatform() : nullptr; }
+GameServicesProvider* Platform() {
+    return ServicesManager::instance ? ServicesManager::instance->ActivePlatform() : nullptr;
+}
 }  // namespace
 
 void GameServicesScript::Start() {
     ServicesManager* services = ServicesManager::instance;
     if (!services || !services->settings.gameServices) return;
-    services->GameServices().InitializeInstance();
+    services->GameServices().Initialize();
     services->Activate(services->GameServices());
 }
 
@@ -24,15 +26,16 @@ void GameServicesScript::UnlockAchievement(const std::string& id) {
 }
 
 void GameServicesScript::IncrementAchievement(const std::string& id, int stepsToIncrement) {
-    if (GameServicesProvider* platform = Platform()) platform->IncrementAchievement(id, stepsToIncrement, nullptr);
+    if (GameServicesProvider* platform = Platform())
+        platform->IncrementAchievement(id, stepsToIncrement, nullptr);
 }
 
 void GameServicesScript::ShowAchievementsUI() {
-    if (GameServicesProvider* platform = Platform()) platform->ShowAchievementsUI();
+    if (GameServicesProvider* platform = Platform()) platform->ShowAchievements();
 }
 
 void GameServicesScript::ShowLeaderboardsUI() {
-    if (GameServicesProvider* platform = Platform()) platform->ShowLeaderboardUI("");
+    if (GameServicesProvider* platform = Platform()) platform->ShowLeaderboard("");
 }
 
 void GameServicesScript::AddScoreToLeaderboard(const std::string& leaderboardId, int64_t /*score*/) {

@@ -7,12 +7,12 @@
 #include "host/storage.h"
 #include "services/service_settings.h"
 
-std::shared_ptr<const Texture> CustomNativeTemplateAd::GetTexture2D(const std::string& assetName) const {
+std::shared_ptr<const Texture> NativeAd::GetImage(const std::string& assetName) const {
     auto it = images.find(assetName);
     return it == images.end() ? nullptr : it->second;
 }
 
-std::string CustomNativeTemplateAd::GetText(const std::string& assetName) const {
+std::string NativeAd::GetText(const std::string& assetName) const {
     auto it = texts.find(assetName);
     return it == texts.end() ? std::string() : it->second;
 }
@@ -22,16 +22,18 @@ namespace {
 class LocalAdLoader : public AdLoader {
 public:
     LocalAdLoader(std::string folder, std::string applicationId, std::vector<std::string> templateIds)
-        : _folder(std::move(folder)), _applicationId(std::move(applicationId)), _templateIds(std::move(templateIds)) {}
+        : _folder(std::move(folder)),
+          _applicationId(std::move(applicationId)),
+          _templateIds(std::move(templateIds)) {}
 
     void LoadAd(const AdRequest&) override {
         std::string failure;
         auto ad = _applicationId.empty() ? nullptr : LocalAdsProvider::ReadAd(_folder, _templateIds, failure);
         if (_applicationId.empty()) failure = "The ads package was not initialized";
         if (ad)
-            OnCustomNativeTemplateAdLoaded.Invoke(this, CustomNativeEventArgs{ad});
+            OnNativeAdLoaded.Invoke(this, NativeAdEventArgs{ad});
         else
-            OnAdFailedToLoad.Invoke(this, AdFailedToLoadEventArgs{failure});
+            OnAdFailedToLoad.Invoke(this, AdFailedEventArgs{failure});
     }
 
 private:
@@ -47,9 +49,9 @@ std::unique_ptr<AdLoader> LocalAdsProvider::CreateAdLoader(const std::string& /*
     return std::make_unique<LocalAdLoader>(_folder, _applicationId, templateIds);
 }
 
-std::shared_ptr<const CustomNativeTemplateAd> LocalAdsProvider::ReadAd(const std::string& folder,
-                                                                       const std::vector<std::string>& templateIds,
-                                                                       std::string& failure) {
+std::shared_ptr<const NativeAd> LocalAdsProvider::ReadAd(const std::string& folder,
+                                                         const std::vector<std::string>& templateIds,
+                                                         std::string& failure) {
     const auto descriptionPath = FindLocalFile(folder + "/ad.json");
     if (!descriptionPath) {
         failure = "No fill: there is no ad in the folder " + folder;
@@ -62,7 +64,7 @@ std::shared_ptr<const CustomNativeTemplateAd> LocalAdsProvider::ReadAd(const std
         failure = "The ad description " + *descriptionPath + " is not a JSON object";
         return nullptr;
     }
-    auto ad = std::make_shared<CustomNativeTemplateAd>();
+    auto ad = std::make_shared<NativeAd>();
     JsonRead(description, "templateId", ad->templateId);
     if (std::find(templateIds.begin(), templateIds.end(), ad->templateId) == templateIds.end()) {
         failure = "No fill: the ad in " + folder + " is not of the template asked for";

@@ -20,9 +20,9 @@ public:
                                              const std::vector<std::string>& templateIds) override;
 
     // The ad in `folder` if it is one of `templateIds`; otherwise the failure message.
-    static std::shared_ptr<const CustomNativeTemplateAd> ReadAd(const std::string& folder,
-                                                                const std::vector<std::string>& templateIds,
-                                                                std::string& failure);
+    static std::shared_ptr<const NativeAd> ReadAd(const std::string& folder,
+                                                  const std::vector<std::string>& templateIds,
+                                                  std::string& failure);
 
 private:
     std::string _folder;

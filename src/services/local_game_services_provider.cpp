@@ -43,13 +43,15 @@ void LocalGameServicesProvider::Authenticate(Done done) {
     Answer(done, true);
 }
 
-const LocalProviderSettings::Achievement* LocalGameServicesProvider::FindAchievement(const std::string& id) const {
+const LocalProviderSettings::Achievement* LocalGameServicesProvider::FindAchievement(
+    const std::string& id) const {
     for (const auto& a : _settings.achievements)
         if (a.id == id) return &a;
     return nullptr;
 }
 
-const LocalProviderSettings::Leaderboard* LocalGameServicesProvider::FindLeaderboard(const std::string& id) const {
+const LocalProviderSettings::Leaderboard* LocalGameServicesProvider::FindLeaderboard(
+    const std::string& id) const {
     for (const auto& b : _settings.leaderboards)
         if (b.id == id) return &b;
     return nullptr;
@@ -57,7 +59,8 @@ const LocalProviderSettings::Leaderboard* LocalGameServicesProvider::FindLeaderb
 
 bool LocalGameServicesProvider::Save() const {
     Json achievements = Json::object(), scores = Json::object();
-    for (const auto& [id, p] : _achievements) achievements[id] = Json{{"steps", p.stepsDone}, {"unlocked", p.unlocked}};
+    for (const auto& [id, p] : _achievements)
+        achievements[id] = Json{{"steps", p.stepsDone}, {"unlocked", p.unlocked}};
     for (const auto& [id, score] : _scores) scores[id] = score;
     const Json j{{"player", _settings.playerName}, {"achievements", achievements}, {"scores", scores}};
     std::string error;
@@ -109,7 +112,7 @@ SceneObject* LocalGameServicesProvider::ShowScreen(const std::string& templateNa
     return screen;
 }
 
-void LocalGameServicesProvider::ShowAchievementsUI() {
+void LocalGameServicesProvider::ShowAchievements() {
     SceneObject* screen = ShowScreen("AchievementsScreen");
     auto* script = screen ? screen->GetComponent<AchievementsScreenScript>() : nullptr;
     if (!script) return;
@@ -122,12 +125,13 @@ void LocalGameServicesProvider::ShowAchievementsUI() {
     script->SetData(rows, _authenticated ? "Signed in as " + _settings.playerName : "Not signed in");
 }
 
-void LocalGameServicesProvider::ShowLeaderboardUI(const std::string& leaderboardId) {
+void LocalGameServicesProvider::ShowLeaderboard(const std::string& leaderboardId) {
     SceneObject* screen = ShowScreen("LeaderboardScreen");
     auto* script = screen ? screen->GetComponent<LeaderboardScreenScript>() : nullptr;
     if (!script) return;
-    const auto* board = leaderboardId.empty() && !_settings.leaderboards.empty() ? &_settings.leaderboards.front()
-                                                                                 : FindLeaderboard(leaderboardId);
+    const auto* board = leaderboardId.empty() && !_settings.leaderboards.empty()
+                            ? &_settings.leaderboards.front()
+                            : FindLeaderboard(leaderboardId);
     if (!board) {
         script->SetData("Leaderboard", {}, "There is no such leaderboard");
         return;
@@ -136,7 +140,8 @@ void LocalGameServicesProvider::ShowLeaderboardUI(const std::string& leaderboard
     for (const auto& rival : board->rivals) rows.push_back({0, rival.name, rival.score, false});
     const auto best = BestScore(board->id);
     if (best) rows.push_back({0, _settings.playerName, *best, true});
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.score > b.score; });
     for (size_t i = 0; i < rows.size(); ++i) rows[i].rank = static_cast<int>(i) + 1;
     // The screen holds so many rows: the top ones, and the player's own when it is further down.
     if (rows.size() > kShownRows) {

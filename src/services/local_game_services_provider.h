@@ -22,7 +22,7 @@ class LocalGameServicesProvider : public GameServicesProvider {
 public:
     explicit LocalGameServicesProvider(LocalProviderSettings settings) : _settings(std::move(settings)) {}
 
-    void InitializeInstance() override { _initialized = true; }
+    void Initialize() override { _initialized = true; }
     void Authenticate(Done done) override;
     bool IsAuthenticated() const override { return _authenticated; }
     std::string PlayerName() const override { return _settings.playerName; }
@@ -31,8 +31,8 @@ public:
     void IncrementAchievement(const std::string& achievementId, int steps, Done done) override;
     void ReportScore(int64_t score, const std::string& leaderboardId, Done done) override;
 
-    void ShowAchievementsUI() override;
-    void ShowLeaderboardUI(const std::string& leaderboardId) override;
+    void ShowAchievements() override;
+    void ShowLeaderboard(const std::string& leaderboardId) override;
 
     static constexpr size_t kShownRows = 8;  // leaderboard rows the screen holds
 

@@ -32,15 +32,15 @@ LocalSocialProvider::~LocalSocialProvider() {
     if (ServiceDialogScript* dialog = _dialog.Get()) dialog->onAnswer = nullptr;
 }
 
-void LocalSocialProvider::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) {
-    _onHideUnity = std::move(onHideUnity);
+void LocalSocialProvider::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame) {
+    _onHideGame = std::move(onHideGame);
     // The answer file is this network's server: without it there is nothing to connect to.
     _initialized = FindLocalFile(_friendsAnswer).has_value();
     if (onInitComplete) onInitComplete();
 }
 
 void LocalSocialProvider::ShowGame(bool shown) {
-    if (_onHideUnity) _onHideUnity(shown);
+    if (_onHideGame) _onHideGame(shown);
 }
 
 void LocalSocialProvider::Ask(const std::string& title, const std::string& body, const std::string& confirm,
@@ -67,11 +67,14 @@ void LocalSocialProvider::Ask(const std::string& title, const std::string& body,
     ShowGame(false);
 }
 
-void LocalSocialProvider::LogInWithReadPermissions(const std::vector<std::string>& permissions,
-                                                   std::function<void(const LoginResult&)> callback) {
+void LocalSocialProvider::LogIn(const std::vector<std::string>& permissions,
+                                std::function<void(const LoginResult&)> callback) {
     std::string asked;
     for (size_t i = 0; i < permissions.size(); ++i)
-        asked += (i == 0 ? "" : i + 1 == permissions.size() ? " and " : ", ") + PermissionText(permissions[i]);
+        asked += (i == 0                        ? ""
+                  : i + 1 == permissions.size() ? " and "
+                                                : ", ") +
+                 PermissionText(permissions[i]);
     Ask("Log in", "Stockade would like to see " + asked + ".", "Log in", [this, callback](bool confirmed) {
         LoginResult result;
         result.Cancelled = !confirmed;
@@ -83,37 +86,40 @@ void LocalSocialProvider::LogInWithReadPermissions(const std::vector<std::string
 void LocalSocialProvider::ShareLink(const std::string& contentURL, const std::string& contentTitle,
                                     const std::string& contentDescription, const std::string& photoURL,
                                     std::function<void(const ShareResult&)> callback) {
-    Ask("Share", contentTitle + "\n" + contentDescription + "\n" + contentURL + "\n(picture: " + photoURL + ")",
+    Ask("Share",
+        contentTitle + "\n" + contentDescription + "\n" + contentURL + "\n(picture: " + photoURL + ")",
         "Post", [contentURL, callback](bool confirmed) {
             if (confirmed) Log::Info("Social network: shared " + contentURL);
             if (callback) callback(ShareResult{!confirmed, ""});
         });
 }
 
-void LocalSocialProvider::AppRequest(const std::string& message, const std::vector<std::string>& to,
-                                     const std::vector<std::string>& /*filters*/,
-                                     const std::vector<std::string>& /*excludeIds*/, std::optional<int> /*maxRecipients*/,
-                                     const std::string& /*data*/, const std::string& title,
-                                     std::function<void(const AppRequestResult&)> callback) {
-    const std::string recipients = to.empty() ? "the friends you choose" : std::to_string(to.size()) + " friends";
+void LocalSocialProvider::SendGameRequest(const std::string& message, const std::vector<std::string>& to,
+                                          const std::vector<std::string>& /*filters*/,
+                                          const std::vector<std::string>& /*excludeIds*/,
+                                          std::optional<int> /*maxRecipients*/, const std::string& /*data*/,
+                                          const std::string& title,
+                                          std::function<void(const GameRequestResult&)> callback) {
+    const std::string recipients =
+        to.empty() ? "the friends you choose" : std::to_string(to.size()) + " friends";
     Ask(title, message + "\nTo: " + recipients, "Send", [callback](bool confirmed) {
         if (confirmed) Log::Info("Social network: game request sent");
-        if (callback) callback(AppRequestResult{!confirmed, ""});
+        if (callback) callback(GameRequestResult{!confirmed, ""});
     });
 }
 
-void LocalSocialProvider::AppInvite(const std::string& appLinkUrl, const std::string& /*previewImageUrl*/,
-                                    std::function<void(const AppInviteResult&)> callback) {
+void LocalSocialProvider::SendInvite(const std::string& appLinkUrl, const std::string& /*previewImageUrl*/,
+                                     std::function<void(const InviteResult&)> callback) {
     Ask("Invite friends", "Invite your friends to build with you:\n" + appLinkUrl, "Invite",
         [appLinkUrl, callback](bool confirmed) {
             if (confirmed) Log::Info("Social network: invited friends to " + appLinkUrl);
-            if (callback) callback(AppInviteResult{!confirmed, ""});
+            if (callback) callback(InviteResult{!confirmed, ""});
         });
 }
 
-void LocalSocialProvider::API(const std::string& query, HttpMethod method,
-                              std::function<void(const GraphResult&)> callback) {
-    GraphResult result;
+void LocalSocialProvider::Query(const std::string& query, HttpMethod method,
+                                std::function<void(const QueryResult&)> callback) {
+    QueryResult result;
     if (!_initialized)
         result.Error = "The social network was not initialized";
     else if (!_token)

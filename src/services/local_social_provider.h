@@ -3,7 +3,7 @@
 // "/me/friends" with the text of a local answer file, as a network would send it.
 //
 //   LocalSocialProvider social("Social/friends.json");   // data folder first, then the assets
-//   social.Init(onInitComplete, onHideUnity);            // fails when there is no answer file
+//   social.Init(onInitComplete, onHideGame);            // fails when there is no answer file
 //
 // The session's token is made on login, kept in memory only and forgotten on logout.
 #pragma once
@@ -21,25 +21,26 @@ public:
     ~LocalSocialProvider() override;
 
     bool IsInitialized() const override { return _initialized; }
-    void Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) override;
-    void ActivateApp() override { ++_activations; }
+    void Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame) override;
+    void ReportActivation() override { ++_activations; }
 
     bool IsLoggedIn() const override { return _token.has_value(); }
-    void LogInWithReadPermissions(const std::vector<std::string>& permissions,
-                                  std::function<void(const LoginResult&)> callback) override;
+    void LogIn(const std::vector<std::string>& permissions,
+               std::function<void(const LoginResult&)> callback) override;
     void LogOut() override { _token.reset(); }
 
     void ShareLink(const std::string& contentURL, const std::string& contentTitle,
                    const std::string& contentDescription, const std::string& photoURL,
                    std::function<void(const ShareResult&)> callback) override;
-    void AppRequest(const std::string& message, const std::vector<std::string>& to,
-                    const std::vector<std::string>& filters, const std::vector<std::string>& excludeIds,
-                    std::optional<int> maxRecipients, const std::string& data, const std::string& title,
-                    std::function<void(const AppRequestResult&)> callback) override;
-    void AppInvite(const std::string& appLinkUrl, const std::string& previewImageUrl,
-                   std::function<void(const AppInviteResult&)> callback) override;
+    void SendGameRequest(const std::string& message, const std::vector<std::string>& to,
+                         const std::vector<std::string>& filters, const std::vector<std::string>& excludeIds,
+                         std::optional<int> maxRecipients, const std::string& data, const std::string& title,
+                         std::function<void(const GameRequestResult&)> callback) override;
+    void SendInvite(const std::string& appLinkUrl, const std::string& previewImageUrl,
+                    std::function<void(const InviteResult&)> callback) override;
 
-    void API(const std::string& query, HttpMethod method, std::function<void(const GraphResult&)> callback) override;
+    void Query(const std::string& query, HttpMethod method,
+               std::function<void(const QueryResult&)> callback) override;
 
     // The session's token while logged in, for checking that it shows nowhere.
     const AccessToken* CurrentAccessToken() const { return _token ? &*_token : nullptr; }
@@ -55,7 +56,7 @@ private:
     std::string _friendsAnswer;
     bool _initialized = false;
     int _activations = 0;
-    std::function<void(bool)> _onHideUnity;
+    std::function<void(bool)> _onHideGame;
     std::optional<AccessToken> _token;
     Ref<ServiceDialogScript> _dialog;
 };

@@ -50,13 +50,14 @@ void AchievementRowScript::SetData(const AchievementView& a) {
     if (Name) Name->text = a.name;
     if (Description) Description->text = a.description;
     if (Progress)
-        Progress->text = a.unlocked ? "Unlocked"
+        Progress->text = a.unlocked    ? "Unlocked"
                          : a.steps > 0 ? std::to_string(a.stepsDone) + " / " + std::to_string(a.steps)
                                        : "Locked";
     if (Star) Star->sprite = LoadTexture(a.unlocked ? "UI/Star" : "UI/StarEmpty");
 }
 
-void AchievementsScreenScript::SetData(const std::vector<AchievementView>& achievements, const std::string& status) {
+void AchievementsScreenScript::SetData(const std::vector<AchievementView>& achievements,
+                                       const std::string& status) {
     ClearChildren(List);
     if (List && Row)
         for (const AchievementView& a : achievements)
@@ -76,7 +77,8 @@ void LeaderboardRowScript::SetData(const LeaderboardEntryView& e) {
     if (Background) Background->color = e.isPlayer ? Color{1, 0.8f, 0.3f, 1} : Color{1, 1, 1, 0.5f};
 }
 
-void LeaderboardScreenScript::SetData(const std::string& title, const std::vector<LeaderboardEntryView>& entries,
+void LeaderboardScreenScript::SetData(const std::string& title,
+                                      const std::vector<LeaderboardEntryView>& entries,
                                       const std::string& status) {
     if (Title) Title->text = title;
     ClearChildren(List);

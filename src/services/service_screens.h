@@ -47,7 +47,7 @@ private:
 
 struct AchievementView {
     std::string name, description;
-    int steps = 0;      // 0 for one that is simply unlocked
+    int steps = 0;  // 0 for one that is simply unlocked
     int stepsDone = 0;
     bool unlocked = false;
 };

@@ -19,7 +19,8 @@ struct Field {
 
 bool IsAddress(const std::string& s) { return s.starts_with("https://") || s.starts_with("http://"); }
 
-bool ReadSection(const Json& document, const char* section, const char* service, std::initializer_list<Field> fields) {
+bool ReadSection(const Json& document, const char* section, const char* service,
+                 std::initializer_list<Field> fields) {
     const auto it = document.find(section);
     if (it == document.end() || !it->is_object()) {
         Log::Error(fmt::format("{} are off: the settings have no \"{}\" section", service, section));
@@ -28,12 +29,13 @@ bool ReadSection(const Json& document, const char* section, const char* service,
     for (const Field& f : fields) {
         std::string value;
         if (!JsonRead(*it, f.name, value) || value.empty()) {
-            Log::Error(fmt::format("{} are off: the setting \"{}.{}\" is missing or empty", service, section, f.name));
+            Log::Error(fmt::format("{} are off: the setting \"{}.{}\" is missing or empty", service, section,
+                                   f.name));
             return false;
         }
         if (f.address && !IsAddress(value)) {
-            Log::Error(fmt::format("{} are off: the setting \"{}.{}\" is not an http or https address", service,
-                                   section, f.name));
+            Log::Error(fmt::format("{} are off: the setting \"{}.{}\" is not an http or https address",
+                                   service, section, f.name));
             return false;
         }
         *f.out = std::move(value);
@@ -81,7 +83,9 @@ ServiceSettings ServiceSettings::Parse(const Json& document) {
     ServiceSettings s;
     AdsSettings ads;
     if (ReadSection(document, "ads", "Ads",
-                    {{"applicationId", &ads.applicationId}, {"AdUnitId", &ads.AdUnitId}, {"TemplateId", &ads.TemplateId}}))
+                    {{"applicationId", &ads.applicationId},
+                     {"AdUnitId", &ads.AdUnitId},
+                     {"TemplateId", &ads.TemplateId}}))
         s.ads = std::move(ads);
     SocialSettings social;
     if (ReadSection(document, "social", "Social network services",
@@ -117,7 +121,8 @@ ServiceSettings ServiceSettings::Load() {
         auto text = Storage::ReadAllText(overridePath, &error);
         Json patch = text ? Json::parse(*text, nullptr, false) : Json();
         if (!text)
-            Log::Error("Cannot read " + overridePath + ": " + error + "; the default services' settings hold");
+            Log::Error("Cannot read " + overridePath + ": " + error +
+                       "; the default services' settings hold");
         else if (patch.is_discarded() || !patch.is_object())
             Log::Error(overridePath + " is not a JSON object; the default services' settings hold");
         else

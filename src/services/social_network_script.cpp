@@ -22,7 +22,7 @@ void SocialNetworkScript::Awake() {
     SocialProvider* social = Social();
     if (!social) return;
     if (social->IsInitialized()) {
-        social->ActivateApp();
+        social->ReportActivation();
         return;
     }
     // The callbacks outlive this page: they reach the provider afresh when they run.
@@ -30,7 +30,7 @@ void SocialNetworkScript::Awake() {
         [] {
             SocialProvider* provider = Social();
             if (provider && provider->IsInitialized())
-                provider->ActivateApp();
+                provider->ReportActivation();
             else
                 Log::Error("Couldn't initialize");
         },
@@ -40,7 +40,8 @@ void SocialNetworkScript::Awake() {
 }
 
 void SocialNetworkScript::SocialLogin() {
-    if (SocialProvider* social = Social()) social->LogInWithReadPermissions({"public_profile", "email", "user_friends"}, nullptr);
+    if (SocialProvider* social = Social())
+        social->LogIn({"public_profile", "email", "user_friends"}, nullptr);
 }
 
 void SocialNetworkScript::SocialLogout() {
@@ -49,29 +50,31 @@ void SocialNetworkScript::SocialLogout() {
 
 void SocialNetworkScript::SocialShare() {
     if (SocialProvider* social = Social())
-        social->ShareLink(Settings().shareContentAddress, kShareTitle, kShareDescription, Settings().sharePictureAddress,
-                          nullptr);
+        social->ShareLink(Settings().shareContentAddress, kShareTitle, kShareDescription,
+                          Settings().sharePictureAddress, nullptr);
 }
 
 void SocialNetworkScript::SocialGameRequest() {
     if (SocialProvider* social = Social())
-        social->AppRequest(kRequestMessage, {}, {}, {}, std::nullopt, "", Settings().requestTitle, nullptr);
+        social->SendGameRequest(kRequestMessage, {}, {}, {}, std::nullopt, "", Settings().requestTitle,
+                                nullptr);
 }
 
 void SocialNetworkScript::SocialInvite() {
-    if (SocialProvider* social = Social()) social->AppInvite(Settings().storeLink, "", nullptr);
+    if (SocialProvider* social = Social()) social->SendInvite(Settings().storeLink, "", nullptr);
 }
 
 void SocialNetworkScript::GetFriendsPlayingThisGame() {
     SocialProvider* social = Social();
     if (!social) return;
     // The answer may come after this page has closed.
-    social->API("/me/friends", HttpMethod::GET, [page = Ref<SocialNetworkScript>(this)](const GraphResult& result) {
-        if (SocialNetworkScript* script = page.Get()) script->ShowFriends(result);
-    });
+    social->Query("/me/friends", HttpMethod::GET,
+                  [page = Ref<SocialNetworkScript>(this)](const QueryResult& result) {
+                      if (SocialNetworkScript* script = page.Get()) script->ShowFriends(result);
+                  });
 }
 
-void SocialNetworkScript::ShowFriends(const GraphResult& result) {
+void SocialNetworkScript::ShowFriends(const QueryResult& result) {
     friends.clear();
     if (!result.Error.empty()) {
         Log::Error("The friends who play could not be fetched: " + result.Error);

@@ -14,7 +14,7 @@
 #include "host/component.h"
 
 class Text;
-struct GraphResult;
+struct QueryResult;
 
 class SocialNetworkScript : public Component {
 public:
@@ -34,5 +34,5 @@ public:
     void SocialInvite();
     void GetFriendsPlayingThisGame();
     // The graph's answer to "/me/friends".
-    void ShowFriends(const GraphResult& result);
+    void ShowFriends(const QueryResult& result);
 };

@@ -59,8 +59,10 @@ void BuildBillboard(SceneObject* corner, int number, Vec3 foot, float yaw) {
 
 void BuildAdCorner(SceneObject& corner) {
     auto* ads = corner.AddComponent<AdsController>();
-    ads->GroundTextMaterial = std::make_shared<Material>(Material{nullptr, kGroundTextQueue, {1, 0.97f, 0.84f, 0.92f}});
-    ads->ErrorTextMaterial = std::make_shared<Material>(Material{nullptr, kErrorTextQueue, {0.78f, 0.12f, 0.08f, 1}});
+    ads->GroundTextMaterial =
+        std::make_shared<Material>(Material{nullptr, kGroundTextQueue, {1, 0.97f, 0.84f, 0.92f}});
+    ads->ErrorTextMaterial =
+        std::make_shared<Material>(Material{nullptr, kErrorTextQueue, {0.78f, 0.12f, 0.08f, 1}});
     ads->GroundTextPosition = kGroundTextPosition;
     ads->GroundTextYaw = kGroundTextYaw;
     ads->GroundTextScale = kGroundTextScale;
@@ -88,8 +90,8 @@ RectTransform* Column(SceneObject* panel, const char* name, int index, const std
 // A button of a column, `row` steps under the heading.
 Button* ColumnButton(RectTransform* column, const char* name, float row, const std::string& caption,
                      const std::string& style = "", float width = kButtonSize.x, float x = 0) {
-    return LongButton(name, &column->Owner(), {0.5f, 1}, {x, -70 - row * kButtonStep}, {width, kButtonSize.y}, caption,
-                      style);
+    return LongButton(name, &column->Owner(), {0.5f, 1}, {x, -70 - row * kButtonStep}, {width, kButtonSize.y},
+                      caption, style);
 }
 
 void BuildFriendsColumn(SceneObject* panel) {
@@ -99,15 +101,16 @@ void BuildFriendsColumn(SceneObject* panel) {
         ->onClick.Subscribe(social, &SocialNetworkScript::SocialLogin);
     ColumnButton(column, "LogoutButton", 0, "Log out", "", 120, 65)
         ->onClick.Subscribe(social, &SocialNetworkScript::SocialLogout);
-    ColumnButton(column, "ShareButton", 1, "Share")->onClick.Subscribe(social, &SocialNetworkScript::SocialShare);
+    ColumnButton(column, "ShareButton", 1, "Share")
+        ->onClick.Subscribe(social, &SocialNetworkScript::SocialShare);
     ColumnButton(column, "InviteButton", 2, "Invite friends")
         ->onClick.Subscribe(social, &SocialNetworkScript::SocialInvite);
     ColumnButton(column, "RequestButton", 3, "Send a request")
         ->onClick.Subscribe(social, &SocialNetworkScript::SocialGameRequest);
     ColumnButton(column, "FriendsButton", 4, "Friends who play", "Green")
         ->onClick.Subscribe(social, &SocialNetworkScript::GetFriendsPlayingThisGame);
-    RectTransform* box = Place("FriendsBox", &column->Owner(), {0.5f, 1}, {0.5f, 1}, {0, -70 - 4.5f * kButtonStep},
-                               {kColumnWidth, 150});
+    RectTransform* box = Place("FriendsBox", &column->Owner(), {0.5f, 1}, {0.5f, 1},
+                               {0, -70 - 4.5f * kButtonStep}, {kColumnWidth, 150});
     Picture(box, "UI/Notice", 44)->raycastTarget = false;
     social->FriendsText = Label(Fill("FriendsText", &box->Owner(), 18, 10, 18, 10),
                                 "Log in, then see which\nfriends play.", 20, Alignment::UPPER_LEFT, false);
@@ -117,24 +120,34 @@ void BuildGuildColumn(SceneObject* panel) {
     RectTransform* column = Column(panel, "GuildPage", 1, "Guild");
     column->Owner().AddComponent<GameServicesScript>();
     auto* controller = column->Owner().AddComponent<GameServicesController>();
-    Text* status = Label(Place("SignInStatus", &column->Owner(), {0.5f, 1}, {0.5f, 1}, {0, -44}, {kColumnWidth, 34}),
-                         "Signing in...", 20, Alignment::MIDDLE_CENTER, true, kInk, false);
+    Text* status =
+        Label(Place("SignInStatus", &column->Owner(), {0.5f, 1}, {0.5f, 1}, {0, -44}, {kColumnWidth, 34}),
+              "Signing in...", 20, Alignment::MIDDLE_CENTER, true, kInk, false);
     status->shrinkToFit = true;
     controller->mainText = status;
     const auto* settings = ServicesManager::instance ? &ServicesManager::instance->settings : nullptr;
-    const std::string unlock = settings && settings->gameServices ? settings->gameServices->unlockAchievement : "";
-    const std::string increment = settings && settings->gameServices ? settings->gameServices->incrementAchievement : "";
+    const std::string unlock =
+        settings && settings->gameServices ? settings->gameServices->unlockAchievement : "";
+    const std::string increment =
+        settings && settings->gameServices ? settings->gameServices->incrementAchievement : "";
     auto row = [&](const char* name, float at, const char* caption, const char* style = "") {
         return ColumnButton(column, name, at + 0.5f, caption, style);
     };
-    row("SignInButton", 0, "Sign in", "Blue")->onClick.Subscribe(controller, &GameServicesController::AuthenticateUser);
+    row("SignInButton", 0, "Sign in", "Blue")
+        ->onClick.Subscribe(controller, &GameServicesController::AuthenticateUser);
     row("LeaderboardButton", 1, "Gold leaderboard")
         ->onClick.Subscribe(controller, &GameServicesController::ShowLeaderboardUI);
-    row("PostScoreButton", 2, "Post my gold", "Green")->Bind(controller, &GameServicesController::PostToLeaderboard, int64_t{0});
-    row("GuildAchievementsButton", 3, "Achievements")->onClick.Subscribe([] { GameServicesScript::ShowAchievementsUI(); });
-    row("UnlockButton", 4, "Raise the banner")->onClick.Subscribe([unlock] { GameServicesScript::UnlockAchievement(unlock); });
-    row("StepButton", 5, "Drill the troops")
-        ->onClick.Subscribe([increment] { GameServicesScript::IncrementAchievement(increment, 1); });
+    row("PostScoreButton", 2, "Post my gold", "Green")
+        ->Bind(controller, &GameServicesController::PostToLeaderboard, int64_t{0});
+    row("GuildAchievementsButton", 3, "Achievements")->onClick.Subscribe([] {
+        GameServicesScript::ShowAchievementsUI();
+    });
+    row("UnlockButton", 4, "Raise the banner")->onClick.Subscribe([unlock] {
+        GameServicesScript::UnlockAchievement(unlock);
+    });
+    row("StepButton", 5, "Drill the troops")->onClick.Subscribe([increment] {
+        GameServicesScript::IncrementAchievement(increment, 1);
+    });
 }
 
 void BuildPointsColumn(SceneObject* panel) {
@@ -143,14 +156,17 @@ void BuildPointsColumn(SceneObject* panel) {
     auto* points = column->Owner().AddComponent<UIScript1>();
     RectTransform* plate = Place("PointsPlate", &column->Owner(), {0.5f, 1}, {0.5f, 1}, {0, -48}, {180, 92});
     Picture(plate, "UI/Notice", 44)->raycastTarget = false;
-    points->pointsTxt = Label(Fill("PointsText", &plate->Owner(), 10, 6, 10, 4), "0", 60, Alignment::MIDDLE_CENTER);
+    points->pointsTxt =
+        Label(Fill("PointsText", &plate->Owner(), 10, 6, 10, 4), "0", 60, Alignment::MIDDLE_CENTER);
     auto row = [&](const char* name, float at, const char* caption, const char* style = "") {
         return ColumnButton(column, name, at + 1.6f, caption, style);
     };
     row("GetPointButton", 0, "Get a point", "Green")->onClick.Subscribe(points, &UIScript1::GetPoint);
     row("RestartButton", 1, "Restart", "Red")->onClick.Subscribe(points, &UIScript1::Restart);
-    row("PointsAchievementsButton", 2, "Achievements")->onClick.Subscribe(points, &UIScript1::ShowAchievements);
-    row("PointsLeaderboardsButton", 3, "Leaderboards")->onClick.Subscribe(points, &UIScript1::ShowLeaderboards);
+    row("PointsAchievementsButton", 2, "Achievements")
+        ->onClick.Subscribe(points, &UIScript1::ShowAchievements);
+    row("PointsLeaderboardsButton", 3, "Leaderboards")
+        ->onClick.Subscribe(points, &UIScript1::ShowLeaderboards);
 }
 
 void BuildCommunityWindow(SceneObject& root) {
@@ -207,8 +223,8 @@ void BuildAchievementRow(SceneObject& root) {
     auto* row = root.AddComponent<AchievementRowScript>();
     row->Star = Picture(Place("Star", &root, {0, 0.5f}, {0.5f, 0.5f}, {46, 2}, {62, 62}), "UI/StarEmpty");
     row->Star->raycastTarget = false;
-    row->Name = Label(Place("Name", &root, {0, 1}, {0, 1}, {88, -12}, {320, 32}), "", 24, Alignment::MIDDLE_LEFT,
-                      true, kInk, false);
+    row->Name = Label(Place("Name", &root, {0, 1}, {0, 1}, {88, -12}, {320, 32}), "", 24,
+                      Alignment::MIDDLE_LEFT, true, kInk, false);
     row->Description = Label(Place("Description", &root, {0, 0}, {0, 0}, {88, 14}, {340, 28}), "", 18,
                              Alignment::MIDDLE_LEFT, false, kInk, false);
     row->Description->shrinkToFit = true;
@@ -231,7 +247,8 @@ void BuildAchievementsScreen(SceneObject& root) {
     screen->Row = Templates::Get("AchievementRow");
     screen->Status = Label(Place("Status", p, {0.5f, 0}, {0.5f, 0}, {0, 34}, {560, 34}), "", 22,
                            Alignment::MIDDLE_CENTER, true, kInk, false);
-    NamedCloseButton(p, "AchievementsCloseButton")->onClick.Subscribe(screen, &AchievementsScreenScript::Close);
+    NamedCloseButton(p, "AchievementsCloseButton")
+        ->onClick.Subscribe(screen, &AchievementsScreenScript::Close);
 }
 
 void BuildLeaderboardRow(SceneObject& root) {
@@ -240,10 +257,10 @@ void BuildLeaderboardRow(SceneObject& root) {
     auto* row = root.AddComponent<LeaderboardRowScript>();
     row->Background = Fill("Band", &root)->Owner().AddComponent<Image>();
     row->Background->raycastTarget = false;
-    row->Rank = Label(Place("Rank", &root, {0, 0.5f}, {0, 0.5f}, {16, 1}, {60, 34}), "", 22, Alignment::MIDDLE_LEFT,
-                      true, kInk, false);
-    row->Name = Label(Place("Name", &root, {0, 0.5f}, {0, 0.5f}, {74, 1}, {280, 34}), "", 22, Alignment::MIDDLE_LEFT,
-                      false, kInk, false);
+    row->Rank = Label(Place("Rank", &root, {0, 0.5f}, {0, 0.5f}, {16, 1}, {60, 34}), "", 22,
+                      Alignment::MIDDLE_LEFT, true, kInk, false);
+    row->Name = Label(Place("Name", &root, {0, 0.5f}, {0, 0.5f}, {74, 1}, {280, 34}), "", 22,
+                      Alignment::MIDDLE_LEFT, false, kInk, false);
     row->Score = Label(Place("Score", &root, {1, 0.5f}, {1, 0.5f}, {-18, 1}, {160, 34}), "", 22,
                        Alignment::MIDDLE_RIGHT, true, kInk, false);
 }
@@ -283,7 +300,8 @@ void RegisterServicesTemplates() {
 }
 
 void BuildServicesScene() {
-    CreateInstance(Template{"Services", [](SceneObject& o) { o.AddComponent<ServicesManager>(); }}, nullptr, true);
+    CreateInstance(Template{"Services", [](SceneObject& o) { o.AddComponent<ServicesManager>(); }}, nullptr,
+                   true);
     CreateInstance(Template{"AdCorner", BuildAdCorner}, nullptr, true);
 }
 

@@ -19,11 +19,14 @@ protected:
         ASSERT_TRUE(Storage::WriteAllText(path, text));
     }
     ServicesManager& Services() { return *ServicesManager::instance; }
-    bool Press(const std::string& widget) { return EventSystem::current && EventSystem::current->PressWidget(widget); }
+    bool Press(const std::string& widget) {
+        return EventSystem::current && EventSystem::current->PressWidget(widget);
+    }
     // Starts the game, waits for the home overlay and opens the community window.
     void OpenCommunityWindow() {
         StartGameAndLoadHome();
-        ASSERT_TRUE(TickUntil([&] { return Press("CommunityButton"); })) << "no Friends button on the home overlay";
+        ASSERT_TRUE(TickUntil([&] { return Press("CommunityButton"); }))
+            << "no Friends button on the home overlay";
         Tick();
     }
     static SceneObject* Find(const std::string& name) { return FindSceneObject(name); }

@@ -102,7 +102,8 @@ void BillboardFrame(cairo_t* cr) {
 
     // The frame: four planks round the face, a ledge under it and a cap over it.
     const double border = kFaceLeft;
-    DropShadow(cr, [&] { RoundRect(cr, 2, 4, kFrameW - 4, kFaceBottom + border - 4, 10); }, 4, 0.3, 5);
+    DropShadow(
+        cr, [&] { RoundRect(cr, 2, 4, kFrameW - 4, kFaceBottom + border - 4, 10); }, 4, 0.3, 5);
     Plank(cr, 2, kFaceTop - 4, border, kFaceBottom - kFaceTop + 8, pal::kWood);
     Plank(cr, kFrameW - 2 - border, kFaceTop - 4, border, kFaceBottom - kFaceTop + 8, pal::kWood);
     Plank(cr, 2, kFaceBottom - 2, kFrameW - 4, border + 4, pal::kWoodLight);
@@ -128,7 +129,8 @@ void BlankFace(cairo_t* cr) {
         for (int g = 0; g < 5; ++g) {  // grain
             const double y = i * h + h * rng.Range(0.15, 0.85);
             cairo_move_to(cr, rng.Range(0, 120), y);
-            cairo_curve_to(cr, 160, y + rng.Range(-4, 4), 320, y + rng.Range(-4, 4), rng.Range(360, kFaceW), y);
+            cairo_curve_to(cr, 160, y + rng.Range(-4, 4), 320, y + rng.Range(-4, 4), rng.Range(360, kFaceW),
+                           y);
             SetColor(cr, wood.Shade(0.82), 0.6);
             StrokePx(cr, 1.6);
         }
@@ -299,17 +301,18 @@ Sheet Picture(std::string file, int w, int h, PaintFn paint) {
 }  // namespace
 
 void AddServicesPictures(Catalogue& c) {
-    c.sheets.push_back(Picture("Sprites/BillboardFrame", kFrameW, kFrameH, [](cairo_t* cr, const Cell&, int) {
-        BillboardFrame(cr);
-    }));
-    c.sheets.push_back(Picture("Sprites/BillboardBlank", kFaceW, kFaceH, [](cairo_t* cr, const Cell&, int) {
-        BlankFace(cr);
-    }));
-    c.sheets.push_back(Picture("Ads/Image1", kFaceW, kFaceH, [](cairo_t* cr, const Cell&, int) { FairPoster(cr); }));
-    c.sheets.push_back(Picture("Ads/Image2", kFaceW, kFaceH, [](cairo_t* cr, const Cell&, int) { GoldPoster(cr); }));
+    c.sheets.push_back(Picture("Sprites/BillboardFrame", kFrameW, kFrameH,
+                               [](cairo_t* cr, const Cell&, int) { BillboardFrame(cr); }));
+    c.sheets.push_back(Picture("Sprites/BillboardBlank", kFaceW, kFaceH,
+                               [](cairo_t* cr, const Cell&, int) { BlankFace(cr); }));
+    c.sheets.push_back(
+        Picture("Ads/Image1", kFaceW, kFaceH, [](cairo_t* cr, const Cell&, int) { FairPoster(cr); }));
+    c.sheets.push_back(
+        Picture("Ads/Image2", kFaceW, kFaceH, [](cairo_t* cr, const Cell&, int) { GoldPoster(cr); }));
     for (bool pressed : {false, true})
-        c.sheets.push_back(Picture(pressed ? "UI/CommunityButtonPressed" : "UI/CommunityButton", 176, 176,
-                                   [pressed](cairo_t* cr, const Cell& cell, int) { CommunityButton(cr, cell, pressed); }));
+        c.sheets.push_back(
+            Picture(pressed ? "UI/CommunityButtonPressed" : "UI/CommunityButton", 176, 176,
+                    [pressed](cairo_t* cr, const Cell& cell, int) { CommunityButton(cr, cell, pressed); }));
 }
 
 }  // namespace art
