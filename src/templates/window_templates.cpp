@@ -59,7 +59,8 @@ void BuildGameOverlay(SceneObject& root) {
 
     RoundButton("AttackButton", &root, {0, 0}, {26, 30}, "UI/AttackButton", "Attack!")
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickAttackButton);
-    RoundButton("CommunityButton", &root, {0, 0}, {26 + kRoundButtonSize + 16, 30}, "UI/CommunityButton", "Friends")
+    // Over the attack button: the row along the bottom is the selected item's options'.
+    RoundButton("CommunityButton", &root, {0, 0}, {26, 30 + kRoundButtonSize + 44}, "UI/CommunityButton", "Friends")
         ->onClick.Subscribe(ShowCommunityWindow);
     RoundButton("ShopButton", &root, {1, 0}, {-26, 30}, "UI/ShopButton", "Shop")
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickShopButton);
