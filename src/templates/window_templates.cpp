@@ -59,7 +59,8 @@ void BuildGameOverlay(SceneObject& root) {
 
     RoundButton("AttackButton", &root, {0, 0}, {26, 30}, "UI/AttackButton", "Attack!")
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickAttackButton);
-    RoundButton("CommunityButton", &root, {0, 0}, {26 + kRoundButtonSize + 16, 30}, "UI/CommunityButton", "Friends")
+    // Under the level, clear of the selected item's options along the bottom.
+    RoundButton("CommunityButton", &root, {0, 1}, {30, -96}, "UI/CommunityButton", "Friends", 96)
         ->onClick.Subscribe(ShowCommunityWindow);
     RoundButton("ShopButton", &root, {1, 0}, {-26, 30}, "UI/ShopButton", "Shop")
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickShopButton);
