@@ -148,6 +148,7 @@ struct GlRenderer::State {
     GLuint program = 0;
     GLint viewProjectionAt = -1;
     GLint tintAt = -1;
+    float tint[4] = {1, 1, 1, 1};  // the tint the program holds now
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     size_t bufferBytes = 0;
@@ -216,6 +217,7 @@ bool GlRenderer::Init(std::string* error) {
     s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
     glUniform1i(glGetUniformLocation(s.program, "uTexture"), 0);
     s.tintAt = glGetUniformLocation(s.program, "uTint");
+    glUniform4fv(s.tintAt, 1, s.tint);
 
     glGenVertexArrays(1, &s.vertexArray);
     glBindVertexArray(s.vertexArray);
@@ -409,7 +411,10 @@ void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to
         const GpuTexture* gpu = Upload(batch.texture);
         if (!gpu) continue;
         glBindTexture(GL_TEXTURE_2D, gpu->name);
-        glUniform4fv(tintAt, 1, gpu->tint);
+        if (std::memcmp(gpu->tint, tint, sizeof tint) != 0) {  // most pictures share white
+            std::memcpy(tint, gpu->tint, sizeof tint);
+            glUniform4fv(tintAt, 1, tint);
+        }
         // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
         bool opaque = gpu->opaque;
         for (uint32_t v = batch.firstVertex; opaque && v < batch.firstVertex + batch.vertexCount; ++v)
