@@ -209,8 +209,7 @@ void BuildTraining(SceneObject& root) {
     SceneObject* p = &panel->Owner();
     window->scene = p;
 
-    ProgressPanelScript** const panels[] = {&window->GoldInfo, &window->ElixirInfo, &window->WaterInfo,
-                                            &window->MoneyInfo, &window->DiamondInfo};
+    const auto panels = window->Slots();
     constexpr float kPanelWidth = 140, kPanelGap = 36;  // room for each icon, which hangs off its panel
     for (int i = 0; i < 5; ++i)
         *panels[i] = ResourcePanel(p, kResources[i], kResourceColours[i], false, {0.5f, 1},

@@ -180,8 +180,7 @@ void BuildBank(SceneObject& root) {
     SceneObject* p = &panel->Owner();
 
     // The stock, numbers only.
-    ProgressPanelScript** const panels[] = {&bank->GoldInfo, &bank->ElixirInfo, &bank->WaterInfo, &bank->MoneyInfo,
-                                            &bank->DiamondInfo};
+    const auto panels = bank->Slots();
     constexpr float kPanelWidth = 140, kPanelGap = 36;  // room for each icon, which hangs off its panel
     for (int i = 0; i < 5; ++i)
         *panels[i] = ResourcePanel(p, kResources[i], kResourceColours[i], false, {0.5f, 1},

@@ -44,8 +44,7 @@ RawImage* TroopPortrait(RectTransform* rt, int troopId) {
 void BuildGameOverlay(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<GameOverlayWindowScript>();
-    ProgressPanelScript** const panels[] = {&window->GoldInfo, &window->ElixirInfo, &window->WaterInfo,
-                                            &window->MoneyInfo, &window->DiamondInfo};
+    const auto panels = window->Slots();
     for (int i = 0; i < 5; ++i)
         *panels[i] = ResourcePanel(&root, kResources[i], kResourceColours[i], i < 4, {1, 1},
                                    {-24, -20 - static_cast<float>(i) * (kBarHeight + kBarGap)});

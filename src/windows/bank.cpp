@@ -39,23 +39,7 @@ void Bank::OnDestroy() {
 
 void Bank::Init() { UpdateResourcePanel(); }
 
-void Bank::UpdateResourcePanel() {
-    SceneManager* scene = SceneManager::instance;
-    if (!scene) return;
-    for (const char* resource : {"gold", "elixir", "water", "money", "diamond"}) {
-        ProgressPanelScript* panel = PanelOf(resource);
-        const int* stock = scene->StockOf(resource);
-        if (!panel || !stock) continue;
-        panel->hasMaxValue = false;
-        panel->SetValue(static_cast<float>(*stock));
-    }
-}
-
-ProgressPanelScript* Bank::PanelOf(const char* resource) const {
-    const std::string_view r = resource;
-    return r == "gold" ? GoldInfo : r == "elixir" ? ElixirInfo : r == "water" ? WaterInfo
-           : r == "money" ? MoneyInfo : r == "diamond" ? DiamondInfo : nullptr;
-}
+void Bank::UpdateResourcePanel() { ShowStockNumbers(); }
 
 void Bank::buyWATER() { Exchange({"money", 1000, 1000, "water", 1000, 0}); }
 void Bank::buyenergy() { Exchange({"money", 1000, 1000, "elixir", 2000, 0}); }

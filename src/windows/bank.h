@@ -9,16 +9,13 @@
 #pragma once
 
 #include "host/component.h"
+#include "windows/progress_panel_script.h"
 
-class ProgressPanelScript;
-
-class Bank : public Component {
+class Bank : public Component, public ResourcePanels {
 public:
     static Bank* instance;
 
-    // Set in the template; numbers only.
-    ProgressPanelScript *GoldInfo = nullptr, *ElixirInfo = nullptr, *WaterInfo = nullptr, *MoneyInfo = nullptr,
-                        *DiamondInfo = nullptr;
+    // Its panels (ResourcePanels) are set in the template; numbers only.
 
     // The most diamonds the bank sells up to.
     static constexpr int kDiamondLimit = 5000;
@@ -39,5 +36,4 @@ public:
 private:
     struct Rate;
     void Exchange(const Rate& rate);
-    ProgressPanelScript* PanelOf(const char* resource) const;
 };

@@ -60,13 +60,8 @@ void GameOverlayWindowScript::OnClickBankButton() {
 }
 
 void GameOverlayWindowScript::CollectResource(const std::string& resourceType, int value) {
-    ProgressPanelScript* panel = resourceType == "gold"      ? GoldInfo
-                                 : resourceType == "elixir"  ? ElixirInfo
-                                 : resourceType == "money"   ? MoneyInfo
-                                 : resourceType == "water"   ? WaterInfo
-                                 : resourceType == "diamond" ? DiamondInfo
-                                                             : nullptr;
-    if (panel) panel->TweenValueChange(static_cast<float>(value));
+    if (ProgressPanelScript* panel = PanelOf(resourceType))
+        panel->TweenValueChange(static_cast<float>(value));
 }
 
 // --- Attack overlay ----------------------------------------------------------------

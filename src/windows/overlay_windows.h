@@ -11,18 +11,16 @@
 
 #include <string>
 
+#include "windows/progress_panel_script.h"
 #include "windows/window_script.h"
 
 class Image;
-class ProgressPanelScript;
 class Text;
 
-class GameOverlayWindowScript : public WindowScript {
+class GameOverlayWindowScript : public WindowScript, public ResourcePanels {
 public:
     static GameOverlayWindowScript* instance;
 
-    ProgressPanelScript *GoldInfo = nullptr, *ElixirInfo = nullptr, *WaterInfo = nullptr,
-                        *MoneyInfo = nullptr, *DiamondInfo = nullptr;
     Text* Level = nullptr;
 
     void Awake() override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/ui.h"
+#include "scene/scene_manager.h"
 
 void ProgressPanelScript::Awake() {
     if (Filler) _fillerInitialSize = Filler->Width();
@@ -54,4 +55,25 @@ Routine ProgressPanelScript::Tween(float changedValue) {
     }
     SetValue(changedValue);
     _tween = {};
+}
+
+ProgressPanelScript* ResourcePanels::PanelOf(std::string_view r) const {
+    return r == "gold"      ? GoldInfo
+           : r == "elixir"  ? ElixirInfo
+           : r == "water"   ? WaterInfo
+           : r == "money"   ? MoneyInfo
+           : r == "diamond" ? DiamondInfo
+                            : nullptr;
+}
+
+void ResourcePanels::ShowStockNumbers() const {
+    SceneManager* scene = SceneManager::instance;
+    if (!scene) return;
+    for (const char* resource : {"gold", "elixir", "water", "money", "diamond"}) {
+        ProgressPanelScript* panel = PanelOf(resource);
+        const int* stock = scene->StockOf(resource);
+        if (!panel || !stock) continue;
+        panel->hasMaxValue = false;
+        panel->SetValue(static_cast<float>(*stock));
+    }
 }

@@ -5,6 +5,9 @@
 //   panel->TweenValueChange(250);   // counts up one unit a frame
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "host/component.h"
 #include "host/object.h"
 #include "host/routine.h"
@@ -39,4 +42,19 @@ private:
     float _value = 0;
     float _fillerInitialSize = 0;
     RoutineHandle _tween;  // the count running now
+};
+
+// The five resource panels a window shows: the home overlay, the training window, the bank.
+struct ResourcePanels {
+    ProgressPanelScript *GoldInfo = nullptr, *ElixirInfo = nullptr, *WaterInfo = nullptr,
+                        *MoneyInfo = nullptr, *DiamondInfo = nullptr;
+
+    // The panel of a resource by name; null for any other name.
+    ProgressPanelScript* PanelOf(std::string_view resource) const;
+    // Every panel as a plain number (no bar) showing the stock as it is now.
+    void ShowStockNumbers() const;
+    // For a template to wire: the panels of gold, elixir, water, money and diamond, in that order.
+    std::array<ProgressPanelScript**, 5> Slots() {
+        return {&GoldInfo, &ElixirInfo, &WaterInfo, &MoneyInfo, &DiamondInfo};
+    }
 };

@@ -189,17 +189,4 @@ TrainingQueueTroopItemCtrl* TrainTroopsWindowScript::CreateTrainingQueueTroopIte
     return tile ? tile->GetComponent<TrainingQueueTroopItemCtrl>() : nullptr;
 }
 
-void TrainTroopsWindowScript::UpdateResourcePanel() {
-    const SceneManager* s = SceneManager::instance;
-    if (!s) return;
-    const std::pair<ProgressPanelScript*, int> panels[] = {{GoldInfo, s->numberOfGoldInStorage},
-                                                           {ElixirInfo, s->numberOfElixirInStorage},
-                                                           {WaterInfo, s->numberOfWaterInStorage},
-                                                           {MoneyInfo, s->numberOfMoneyInStorage},
-                                                           {DiamondInfo, s->numberOfDiamondsInStorage}};
-    for (auto [panel, stock] : panels) {
-        if (!panel) continue;
-        panel->hasMaxValue = false;
-        panel->SetValue(static_cast<float>(stock));
-    }
-}
+void TrainTroopsWindowScript::UpdateResourcePanel() { ShowStockNumbers(); }

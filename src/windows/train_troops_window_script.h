@@ -15,11 +15,11 @@
 #include "host/object.h"
 #include "host/routine.h"
 #include "host/templates.h"
+#include "windows/progress_panel_script.h"
 #include "windows/window_script.h"
 
 class BaseItemScript;
 class Image;
-class ProgressPanelScript;
 class SceneObject;
 class Text;
 struct Texture;
@@ -64,15 +64,14 @@ private:
     RoutineHandle _countdown;
 };
 
-class TrainTroopsWindowScript : public WindowScript {
+class TrainTroopsWindowScript : public WindowScript, public ResourcePanels {
 public:
     static TrainTroopsWindowScript* instance;
 
     // Set in the template.
     Template TrainingQueueTroopItem;  // a queue tile; its root carries TrainingQueueTroopItemCtrl
     SceneObject* scene = nullptr;     // the window's panel, for the template's own use
-    ProgressPanelScript *GoldInfo = nullptr, *ElixirInfo = nullptr, *WaterInfo = nullptr, *MoneyInfo = nullptr,
-                        *DiamondInfo = nullptr;
+    // The stock's panels (ResourcePanels), numbers only.
     Text* archerCountBu = nullptr;    // archers ordered here, followed by "x"
     Text* swordManCountBu = nullptr;  // sword men ordered here, followed by "x"
     Text* swordManCount = nullptr;    // the order buttons' captions, for the template's own use
