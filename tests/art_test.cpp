@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <set>
 
 #include "data/items_collection.h"
 #include "data/sprite_collection.h"
+#include "host/render.h"
 #include "host/storage.h"
 #include "support/temp_dir.h"
 
@@ -100,6 +102,35 @@ TEST(ArtCatalogue, EveryItemDrawsWithSpritesThatExist) {
             EXPECT_EQ(joins->bottomTexture.numberOfColumns * joins->bottomTexture.numberOfRows, 4);
         }
     }
+}
+
+// The game keeps every picture it shows in memory, so a sheet carries no clear margin beyond
+// the two pixels that keep filtering at its edge clean: its cells are cut to the union of
+// what their frames ink. (The sprites still land where they did: the catalogue test above
+// checks the numbers artgen derives from the cut.)
+TEST(ArtCatalogue, SpriteSheetsAreCutToTheirInk) {
+    const SpriteCollection sprites = CheckedInSprites();
+    std::set<std::string> seen;
+    for (const auto& s : sprites.list)
+        for (const auto* t : {&s.bottomTexture, &s.bottomRightTexture, &s.rightTexture, &s.topRightTexture, &s.topTexture}) {
+            if (t->texture.empty() || !seen.insert(t->texture).second) continue;
+            const std::string png = std::string(STOCKADE_GENERATED_ASSETS) + "/" + t->texture + ".png";
+            const auto picture = ReadTextureFile(png);
+            ASSERT_TRUE(picture) << png;
+            const int cw = picture->width / t->numberOfColumns, ch = picture->height / t->numberOfRows;
+            int left = cw, top = ch, right = cw, bottom = ch;  // clear pixels on each side, over every cell
+            for (int y = 0; y < picture->height; ++y)
+                for (int x = 0; x < picture->width; ++x) {
+                    if (picture->pixels[(static_cast<size_t>(y) * picture->width + x) * 4 + 3] == 0) continue;
+                    const int cx = x % cw, cy = y % ch;
+                    left = std::min(left, cx), right = std::min(right, cw - 1 - cx);
+                    top = std::min(top, cy), bottom = std::min(bottom, ch - 1 - cy);
+                }
+            EXPECT_LT(left, cw) << t->texture << " has no ink";
+            EXPECT_LE(std::max({left, top, right, bottom}), 2)
+                << t->texture << " keeps a clear margin of " << left << ", " << top << ", " << right << ", " << bottom
+                << " pixels (left, top, right, bottom)";
+        }
 }
 
 }  // namespace

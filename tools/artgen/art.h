@@ -23,13 +23,27 @@ struct Cell {
 // Paints frame `frame` of a sheet into a cell whose top-left corner is the origin.
 using PaintFn = std::function<void(cairo_t* cr, const Cell& cell, int frame)>;
 
+// The part of a painted cell that is written out (w == 0: all of it).
+struct Crop {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct Sheet {
     std::string file;  // path under the assets folder, without ".png"
-    Cell cell;
+    Cell cell;         // as painted
+    // Sprites of the catalogue are written cropped to what any of their frames inks, so that
+    // the game keeps no transparent margins in memory; the catalogue places the smaller cell
+    // exactly where the whole one was.
+    Crop crop;
     int columns = 1, rows = 1, frames = 1, fps = 1;  // frames: the catalogue's framesCount
     int cells = 1;                                   // cells painted, usually the frames
     PaintFn paint;
     bool opaque = false;  // written without alpha (the ground texture)
+    // The cell as written, its footprint centre moved with the crop.
+    Cell Written() const {
+        if (crop.w <= 0) return cell;
+        return {crop.w, crop.h, cell.cx - crop.x, cell.cy - crop.y};
+    }
 };
 
 // The five drawn facings, in the catalogue's order.

@@ -51,12 +51,13 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 Surface Render(const Sheet& s) {
     const cairo_format_t format = s.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-    Surface surface(cairo_image_surface_create(format, s.columns * s.cell.w, s.rows * s.cell.h));
+    const Cell out = s.Written();
+    Surface surface(cairo_image_surface_create(format, s.columns * out.w, s.rows * out.h));
     cairo_t* cr = cairo_create(surface.get());
     for (int f = 0; f < s.cells; ++f) {
         cairo_save(cr);
-        cairo_translate(cr, (f % s.columns) * s.cell.w, (f / s.columns) * s.cell.h);
-        cairo_rectangle(cr, 0, 0, s.cell.w, s.cell.h);
+        cairo_translate(cr, (f % s.columns) * out.w - s.crop.x, (f / s.columns) * out.h - s.crop.y);
+        cairo_rectangle(cr, s.crop.x, s.crop.y, out.w, out.h);
         cairo_clip(cr);
         s.paint(cr, s.cell, f);
         cairo_restore(cr);
@@ -139,7 +140,7 @@ bool RenderAll(const std::vector<const Sheet*>& sheets, const fs::path* outDir,
 std::vector<const Sheet*> Everything() {
     std::vector<const Sheet*> all;
     for (const Sheet& s : TheCatalogue().sheets) all.push_back(&s);
-    auto area = [](const Sheet* s) { return static_cast<long>(s->columns) * s->cell.w * s->rows * s->cell.h; };
+    auto area = [](const Sheet* s) { return static_cast<long>(s->columns) * s->cell.w * s->rows * s->cell.h; };  // as painted
     std::stable_sort(all.begin(), all.end(), [&](const Sheet* a, const Sheet* b) { return area(a) > area(b); });
     return all;
 }
@@ -199,7 +200,7 @@ std::string TextureJson(const Sheet* s) {
           << R"("framesCount":1,"fps":1})";
         return o.str();
     }
-    const Placement p = PlacementOf(s->cell);
+    const Placement p = PlacementOf(s->Written());
     o << R"({"texture":")" << s->file << R"(","offsetX":)" << Number(p.offsetX) << R"(,"offsetY":)"
       << Number(p.offsetY) << R"(,"scale":)" << Number(p.scale) << R"(,"numberOfColumns":)" << s->columns
       << R"(,"numberOfRows":)" << s->rows << R"(,"framesCount":)" << s->frames << R"(,"fps":)" << s->fps << "}";
@@ -243,9 +244,10 @@ void Label(cairo_t* cr, double x, double y, const std::string& text, double size
 void DrawQuad(cairo_t* cr, cairo_surface_t* sheetImage, const Sheet& s, int frame, int spriteGrid, int itemGrid,
               double x, double y, double zoom, bool mirror = false) {
     if (!sheetImage) return;
-    const Placement p = PlacementOf(s.cell);
+    const Cell cell = s.Written();
+    const Placement p = PlacementOf(cell);
     const double w = p.scale * 2.56 * itemGrid / spriteGrid * zoom;
-    const double h = w * s.cell.h / s.cell.w;
+    const double h = w * cell.h / cell.w;
     const double qx = x + p.offsetX * zoom * itemGrid / spriteGrid, qy = y - p.offsetY * zoom * itemGrid / spriteGrid;
     frame %= std::max(1, s.cells);
     cairo_save(cr);
@@ -254,8 +256,8 @@ void DrawQuad(cairo_t* cr, cairo_surface_t* sheetImage, const Sheet& s, int fram
     cairo_rectangle(cr, -w / 2, -h / 2, w, h);
     cairo_clip(cr);
     cairo_translate(cr, -w / 2, -h / 2);
-    cairo_scale(cr, w / s.cell.w, h / s.cell.h);
-    cairo_set_source_surface(cr, sheetImage, -(frame % s.columns) * s.cell.w, -(frame / s.columns) * s.cell.h);
+    cairo_scale(cr, w / cell.w, h / cell.h);
+    cairo_set_source_surface(cr, sheetImage, -(frame % s.columns) * cell.w, -(frame / s.columns) * cell.h);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -285,8 +287,9 @@ int ContactSheet(const fs::path& out, std::optional<fs::path> assets) {
     };
     std::vector<Tile> tiles;
     auto extent = [](const Sheet& s, int grid, double& w, double& above, double& below) {
-        const Placement p = PlacementOf(s.cell);
-        const double qw = p.scale * 2.56, qh = qw * s.cell.h / s.cell.w;
+        const Cell cell = s.Written();
+        const Placement p = PlacementOf(cell);
+        const double qw = p.scale * 2.56, qh = qw * cell.h / cell.w;
         w = std::max({qw + 2 * std::abs(p.offsetX), grid * 64.0});
         above = std::max(qh / 2 + p.offsetY, grid * 16.0);
         below = std::max(qh / 2 - p.offsetY, grid * 16.0);

@@ -3,10 +3,13 @@
 // lists. Offsets and scales in the catalogue are derived from the cells here, so this
 // file is the one place to change when a picture moves or grows.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "art.h"
 
@@ -485,6 +488,65 @@ void AddThumbnails(Catalogue& c) {
     for (Sheet& t : thumbs) c.sheets.push_back(std::move(t));
 }
 
+// --- Cropping to the ink ------------------------------------------------------------
+// A figure's cell leaves room for every pose, a building's for its tallest part, so most of
+// a sheet is transparent. Each sprite sheet is painted once here and its cells cropped to
+// the union of what the frames ink, plus a margin of clear pixels that keeps filtering at
+// the edge clean. The footprint centre moves with the crop, so the game draws the same
+// picture from a smaller texture.
+
+constexpr int kCropMargin = 2;
+
+Crop InkCrop(const Sheet& s) {
+    const Cell& c = s.cell;
+    int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1;
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
+    for (int f = 0; f < s.cells; ++f) {
+        cairo_t* cr = cairo_create(probe);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_rectangle(cr, 0, 0, c.w, c.h);
+        cairo_clip(cr);
+        s.paint(cr, c, f);
+        cairo_destroy(cr);
+        cairo_surface_flush(probe);
+        const unsigned char* data = cairo_image_surface_get_data(probe);
+        const int stride = cairo_image_surface_get_stride(probe);
+        for (int y = 0; y < c.h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < c.w; ++x)
+                if (row[x] >> 24) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    cairo_surface_destroy(probe);
+    if (x1 < x0) return {};  // nothing inked: left whole
+    x0 = std::max(0, x0 - kCropMargin), y0 = std::max(0, y0 - kCropMargin);
+    x1 = std::min(c.w - 1, x1 + kCropMargin), y1 = std::min(c.h - 1, y1 + kCropMargin);
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Crops every sheet a catalogue sprite shows (the game places those from the catalogue's
+// numbers; other pictures are drawn at sizes of their own and stay whole).
+void CropToInk(Catalogue& c) {
+    std::set<std::string> shown;
+    for (const SpriteDef& d : c.sprites)
+        for (const std::string& f : d.textures)
+            if (!f.empty()) shown.insert(f);
+    std::vector<Sheet*> todo;
+    for (Sheet& s : c.sheets)
+        if (!s.opaque && shown.count(s.file)) todo.push_back(&s);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < todo.size();) todo[i]->crop = InkCrop(*todo[i]);
+    };
+    const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+}
+
 Catalogue Build() {
     Catalogue c;
     for (const BuildingRow& row : kBuildings) AddBuilding(c, row);
@@ -495,6 +557,7 @@ Catalogue Build() {
     AddThumbnails(c);
     AddServicesPictures(c);
     std::sort(c.sprites.begin(), c.sprites.end(), [](const SpriteDef& a, const SpriteDef& b) { return a.id < b.id; });
+    CropToInk(c);
     return c;
 }
 
