@@ -45,7 +45,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
     app.add_option("--script", o.script, "Feed timed input from a file");
     app.add_option("--record", o.record, "Write the player's input in the --script format (window)");
-    app.add_option("--bench-frames", o.benchFrames, "Run this many frames, then print frame times")
+    app.add_option("--bench-frames", o.benchFrames, "After 60 frames loading the base, time this many and print the figures")
         ->check(CLI::PositiveNumber);
     std::string size;
     app.add_option("--size", size, "Window size, WxH (default 1280x720)");

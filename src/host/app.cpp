@@ -32,6 +32,9 @@ double MillisecondsBetween(SteadyClock::time_point a, SteadyClock::time_point b)
 
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr double kScriptedStep = 1.0 / 60;
+// A benchmark times the base as it is played, so the frames that load it and open the
+// curtain over it come first and are reported on their own.
+constexpr int64_t kBenchWarmUpFrames = 60;
 
 struct FrameTimes {
     std::vector<double> total, logic, sound, drawList, gpu;
@@ -68,13 +71,16 @@ std::pair<double, double> ResidentMegabytes() {
     return {rss, peak};
 }
 
-void PrintFrameTimes(const FrameTimes& t, double startupMs, const DrawList& list, const char* backend) {
+long OverBudget(const std::vector<double>& ms) {
+    return static_cast<long>(std::count_if(ms.begin(), ms.end(), [](double m) { return m > kFrameBudgetMs; }));
+}
+
+void PrintFrameTimes(const FrameTimes& t, const std::vector<double>& warmUp, double startupMs, const DrawList& list,
+                     const char* backend) {
     if (t.total.empty()) return;
     const Spread all = SpreadOf(t.total);
-    const auto over =
-        std::count_if(t.total.begin(), t.total.end(), [](double ms) { return ms > kFrameBudgetMs; });
     std::printf("frames %zu  median %.3f ms  p99 %.3f ms  worst %.3f ms  over %.1f ms: %ld\n", t.total.size(),
-                all.median, all.p99, all.worst, kFrameBudgetMs, static_cast<long>(over));
+                all.median, all.p99, all.worst, kFrameBudgetMs, OverBudget(t.total));
     const std::pair<const char*, const std::vector<double>*> parts[] = {{"game logic", &t.logic},
                                                                         {"sound mix", &t.sound},
                                                                         {"draw list", &t.drawList},
@@ -87,6 +93,9 @@ void PrintFrameTimes(const FrameTimes& t, double startupMs, const DrawList& list
     std::printf("  backend %s  last frame: %zu quads in %zu batches\n", backend, list.vertices.size() / 6,
                 list.batches.size());
     std::printf("  start-up to first frame %.1f ms  resident %.1f MB (peak %.1f MB)\n", startupMs, rss, peak);
+    if (!warmUp.empty())
+        std::printf("  before them, %zu frames loading the base: worst %.3f ms  over %.1f ms: %ld\n", warmUp.size(),
+                    SpreadOf(warmUp).worst, kFrameBudgetMs, OverBudget(warmUp));
 }
 
 // A window whose frames each play a fixed 1/60 s keeps to 60 frames a second of real time,
@@ -202,8 +211,10 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         // Headless runs draw only for a benchmark, so that the draw list's cost shows without a GPU.
         const bool draw = window || bench;
         DrawList drawList;
-        const int64_t frames = bench ? options.benchFrames : options.frames;
+        const int64_t warmUp = bench ? kBenchWarmUpFrames : 0;
+        const int64_t frames = bench ? warmUp + options.benchFrames : options.frames;
         FrameTimes times;
+        std::vector<double> warmUpTimes;
         if (bench) times.Reserve(static_cast<size_t>(options.benchFrames));
         double startupMs = 0;
         FramePacer paced;
@@ -226,7 +237,9 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             backend->Present();
             const auto shown = SteadyClock::now();
             if (f == 0) startupMs = MillisecondsBetween(launched, shown);
-            if (bench) {
+            if (bench && f < warmUp) {
+                warmUpTimes.push_back(MillisecondsBetween(start, shown));
+            } else if (bench) {
                 times.total.push_back(MillisecondsBetween(start, shown));
                 times.logic.push_back(MillisecondsBetween(start, ticked));
                 times.sound.push_back(MillisecondsBetween(ticked, mixed));
@@ -235,7 +248,7 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             }
             if (window && fixedStep && !bench) paced.Wait();
         }
-        if (bench) PrintFrameTimes(times, startupMs, drawList, backend->Name());
+        if (bench) PrintFrameTimes(times, warmUpTimes, startupMs, drawList, backend->Name());
 
         if (recording) {
             const std::string header = fmt::format(

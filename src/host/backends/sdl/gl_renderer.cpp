@@ -8,12 +8,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "host/frame_damage.h"
 #include "host/log.h"
 #include "host/render.h"
 
@@ -43,10 +44,8 @@ void main() { fragColor = texture(uTexture, vUv) * uTint * vColor; }
 )";
 
 constexpr uint64_t kSweepEveryFrames = 300;  // how often GPU copies of dropped pictures are freed
-// How long a batch must stand still before it is kept rather than drawn.
-constexpr size_t kStillWindowFrames = 120;
-// As many pictures or more uploaded in one frame: a new scene came into view. A troop turning
-// to a new facing brings one.
+// As many pictures or more uploaded in one frame: a new scene came into view (a troop turning
+// to a new facing brings one), and the memory copies it let go of can go back to the system.
 constexpr int kUploadsOfANewScene = 8;
 
 struct GpuTexture {
@@ -117,31 +116,13 @@ std::optional<std::array<uint8_t, 3>> OneColour(const Texture& t) {
 }
 }  // namespace
 
-// What a batch drew, kept from one frame to the next to find the part of the picture that
-// did not change.
-struct BatchRecord {
-    uint64_t textureId = 0;
-    uint32_t vertexCount = 0;
-    bool interface = false;  // drawn in screen pixels
-    friend bool operator==(const BatchRecord&, const BatchRecord&) = default;
-};
-
-// The still part of the picture: leading batches that drew exactly the same in every recent
-// frame (the ground and the ground patches of buildings, while the view rests) are kept in
-// an off-screen picture and copied to the screen instead of drawn; only the rest is drawn.
-// On a software rasteriser that halves the frame.
-struct StillPrefix {
+// The picture as last drawn, kept off screen: a frame redraws only what changed in it and
+// is then copied to the screen. On a software rasteriser, where every pixel drawn costs,
+// a base at rest costs a fraction of drawing it whole.
+struct Canvas {
     GLuint framebuffer = 0;
     GLuint color = 0;
     int width = 0, height = 0;
-    size_t batches = 0;         // how many leading batches the kept picture holds; 0: none
-    std::deque<size_t> recent;  // how many stood still in each recent frame
-    // Last frame, to compare with.
-    std::vector<BatchRecord> lastBatches;
-    std::vector<DrawVertex> lastVertices;
-    Mat4 lastViewProjection, lastUiProjection;
-    Color lastClear;
-    int lastWidth = 0, lastHeight = 0;
 };
 
 struct GlRenderer::State {
@@ -149,6 +130,7 @@ struct GlRenderer::State {
     GLint viewProjectionAt = -1;
     GLint tintAt = -1;
     float tint[4] = {1, 1, 1, 1};  // the tint the program holds now
+    std::optional<Mat4> projection;  // the projection the program holds now
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     size_t bufferBytes = 0;
@@ -160,14 +142,17 @@ struct GlRenderer::State {
     bool blending = true;
     bool mipmaps = true;
     int uploaded = 0;  // pictures that went to the GPU this frame
-    StillPrefix still;
+    Canvas canvas;
+    FrameDamage damage;
+    bool redrawAll = false;  // STOCKADE_REDRAW_ALL set: every frame drawn whole (to rule damage out)
 
-    void DrawBatches(const DrawList& list, size_t from, size_t to);
+    void DrawAll(const DrawList& list);
+    void DrawWithin(const DrawList& list, const ScreenRect& rect);
+    void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
-    size_t UnchangedBatches(const DrawList& list) const;
-    void Remember(const DrawList& list);
-    bool KeepStill();
-    void FreeStill();
+    bool KeepCanvas();
+    void FreeCanvas();
 };
 
 GlRenderer::GlRenderer() : _s(std::make_unique<State>()) {}
@@ -199,6 +184,8 @@ bool GlRenderer::Init(std::string* error) {
         return false;
     }
     State& s = *_s;
+    const char* redrawAll = std::getenv("STOCKADE_REDRAW_ALL");
+    s.redrawAll = redrawAll && *redrawAll && std::string(redrawAll) != "0";
     s.program = glCreateProgram();
     glAttachShader(s.program, vs);
     glAttachShader(s.program, fs);
@@ -243,7 +230,7 @@ bool GlRenderer::Init(std::string* error) {
 
 void GlRenderer::Shutdown() {
     State& s = *_s;
-    s.FreeStill();
+    s.FreeCanvas();
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -283,43 +270,29 @@ void GlRenderer::Render(const DrawList& list) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
     }
 
-    // The kept picture holds the batches that stood still in every recent frame, so a unit
-    // walking in and out of it does not force it to be drawn again and again. A frame that
-    // changed everything (the view moved) says nothing about what stands still.
-    const size_t still = s.UnchangedBatches(list);
-    StillPrefix& p = s.still;
-    if (still == 0)
-        p.recent.clear();
-    else {
-        if (p.recent.size() == kStillWindowFrames) p.recent.pop_front();
-        p.recent.push_back(still);
-    }
-    const size_t keep = p.recent.empty() ? 0 : *std::min_element(p.recent.begin(), p.recent.end());
-    if (keep != p.batches) {
-        p.batches = 0;
-        if (keep > 0 && s.KeepStill()) {
-            glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
-            glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
-            glClear(GL_COLOR_BUFFER_BIT);
-            s.DrawBatches(list, 0, keep);
-            p.batches = keep;
+    // Only what changed since the last frame is drawn into the kept picture; without one (the
+    // driver refused it) every frame is drawn whole on the screen.
+    const bool kept = s.KeepCanvas();  // a new one starts the damage afresh
+    s.damage.Update(list, s.width, s.height);
+    if (!kept) {
+        s.damage.Reset();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        s.DrawAll(list);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.canvas.framebuffer);
+        if (s.damage.Full() || s.redrawAll) {
+            s.DrawAll(list);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            for (const ScreenRect& r : s.damage.Rects()) s.DrawWithin(list, r);
+            glDisable(GL_SCISSOR_TEST);
         }
-    }
-    const bool kept = p.batches > 0;
-    if (kept) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.still.framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.canvas.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    } else {
-        glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT);
     }
-    s.DrawBatches(list, p.batches, list.batches.size());
-    s.Remember(list);
     if (s.uploaded >= kUploadsOfANewScene) {
-        // A base was loaded: what stood still before says little about what will now.
-        p.recent.clear();
 #ifdef __GLIBC__
         // The memory copies of the pictures uploaded are gone; give their pages back.
         malloc_trim(0);
@@ -328,107 +301,93 @@ void GlRenderer::Render(const DrawList& list) {
     s.uploaded = 0;
 }
 
-// How many leading batches draw exactly what they drew last frame, seen the same way.
-size_t GlRenderer::State::UnchangedBatches(const DrawList& list) const {
-    const StillPrefix& p = still;
-    if (std::memcmp(&list.viewProjection, &p.lastViewProjection, sizeof(Mat4)) != 0 ||
-        !(list.clearColor == p.lastClear) || width != p.lastWidth || height != p.lastHeight)
-        return 0;
-    // The interface's batches can stand still too, as long as they are seen the same way.
-    const bool sameInterfaceView = std::memcmp(&list.uiProjection, &p.lastUiProjection, sizeof(Mat4)) == 0;
-    size_t n = 0;
-    const size_t count = std::min(list.batches.size(), p.lastBatches.size());
-    for (uint32_t first = 0; n < count; ++n) {
-        const DrawBatch& b = list.batches[n];
-        const bool interface = n >= list.uiFirstBatch;
-        if (!b.texture || !(BatchRecord{b.texture->id, b.vertexCount, interface} == p.lastBatches[n]) ||
-            (interface && !sameInterfaceView) || b.firstVertex != first ||
-            first + b.vertexCount > p.lastVertices.size() ||
-            std::memcmp(&list.vertices[first], &p.lastVertices[first], b.vertexCount * sizeof(DrawVertex)) !=
-                0)
-            break;
-        first += b.vertexCount;
-    }
-    return n;
-}
-
-void GlRenderer::State::Remember(const DrawList& list) {
-    StillPrefix& p = still;
-    p.lastBatches.clear();
-    for (size_t i = 0; i < list.batches.size(); ++i) {
-        const DrawBatch& b = list.batches[i];
-        p.lastBatches.push_back({b.texture ? b.texture->id : 0, b.vertexCount, i >= list.uiFirstBatch});
-    }
-    p.lastVertices.assign(list.vertices.begin(), list.vertices.end());
-    p.lastViewProjection = list.viewProjection;
-    p.lastUiProjection = list.uiProjection;
-    p.lastClear = list.clearColor;
-    p.lastWidth = width;
-    p.lastHeight = height;
-}
-
-// The off-screen picture at the drawable's size; false (nothing kept) if the driver refuses.
-bool GlRenderer::State::KeepStill() {
-    StillPrefix& p = still;
-    if (p.framebuffer && p.width == width && p.height == height) return true;
-    FreeStill();
-    glGenFramebuffers(1, &p.framebuffer);
-    glGenRenderbuffers(1, &p.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, p.color);
+// The kept picture at the drawable's size; false (nothing kept) if the driver refuses.
+bool GlRenderer::State::KeepCanvas() {
+    Canvas& c = canvas;
+    if (c.framebuffer && c.width == width && c.height == height) return true;
+    FreeCanvas();
+    damage.Reset();  // whatever was kept is gone
+    glGenFramebuffers(1, &c.framebuffer);
+    glGenRenderbuffers(1, &c.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, c.color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p.color);
+    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.color);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
-        FreeStill();
+        FreeCanvas();
         return false;
     }
-    p.width = width;
-    p.height = height;
+    c.width = width;
+    c.height = height;
     return true;
 }
 
-void GlRenderer::State::FreeStill() {
-    StillPrefix& p = still;
-    if (p.framebuffer) glDeleteFramebuffers(1, &p.framebuffer);
-    if (p.color) glDeleteRenderbuffers(1, &p.color);
-    p.framebuffer = p.color = 0;
-    p.width = p.height = 0;
-    p.batches = 0;
+void GlRenderer::State::FreeCanvas() {
+    Canvas& c = canvas;
+    if (c.framebuffer) glDeleteFramebuffers(1, &c.framebuffer);
+    if (c.color) glDeleteRenderbuffers(1, &c.color);
+    c = Canvas{};
 }
 
-void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to) {
-    // The world is seen through the camera; the interface, from uiFirstBatch on, in pixels.
-    const auto project = [&](const Mat4& m) {
-        glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]);
-    };
-    project(from < list.uiFirstBatch ? list.viewProjection : list.uiProjection);
-    for (size_t i = from; i < to; ++i) {
-        if (i == list.uiFirstBatch && i != from) project(list.uiProjection);
-        const DrawBatch& batch = list.batches[i];
-        if (!batch.texture || batch.vertexCount == 0) continue;
-        const GpuTexture* gpu = Upload(batch.texture);
-        if (!gpu) continue;
-        glBindTexture(GL_TEXTURE_2D, gpu->name);
-        if (std::memcmp(gpu->tint, tint, sizeof tint) != 0) {  // most pictures share white
-            std::memcpy(tint, gpu->tint, sizeof tint);
-            glUniform4fv(tintAt, 1, tint);
-        }
-        // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
-        bool opaque = gpu->opaque;
-        for (uint32_t v = batch.firstVertex; opaque && v < batch.firstVertex + batch.vertexCount; ++v)
-            opaque = list.vertices[v].a == 255;
-        if (opaque == blending) {
-            blending = !opaque;
-            if (blending)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
-        }
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex),
-                     static_cast<GLsizei>(batch.vertexCount));
+void GlRenderer::State::DrawAll(const DrawList& list) {
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (size_t b = 0; b < list.batches.size(); ++b)
+        DrawRange(list, b, list.batches[b].firstVertex, list.batches[b].vertexCount);
+}
+
+// Redraws one damaged rectangle from the background up: of each batch, the run of quads
+// from the first to the last that reach into it (the scissor drops the rest of the run).
+void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect) {
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (size_t b = 0; b < list.batches.size(); ++b) {
+        const auto [begin, end] = damage.BatchQuads(b);
+        size_t first = end, last = end;
+        for (size_t q = begin; q < end; ++q)
+            if (damage.QuadBox(q).Overlaps(rect)) {
+                if (first == end) first = q;
+                last = q;
+            }
+        if (first == end) continue;
+        const uint32_t firstVertex = list.batches[b].firstVertex + static_cast<uint32_t>(first - begin) * 6;
+        DrawRange(list, b, firstVertex, static_cast<uint32_t>(last - first + 1) * 6);
     }
+}
+
+// The world is seen through the camera; the interface, from uiFirstBatch on, in pixels.
+void GlRenderer::State::Project(const DrawList& list, size_t batch) {
+    const Mat4& m = batch < list.uiFirstBatch ? list.viewProjection : list.uiProjection;
+    if (projection && std::memcmp(&m, &*projection, sizeof(Mat4)) == 0) return;
+    projection = m;
+    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]);
+}
+
+void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
+    const DrawBatch& batch = list.batches[b];
+    if (!batch.texture || vertexCount == 0) return;
+    const GpuTexture* gpu = Upload(batch.texture);
+    if (!gpu) return;
+    Project(list, b);
+    glBindTexture(GL_TEXTURE_2D, gpu->name);
+    if (std::memcmp(gpu->tint, tint, sizeof tint) != 0) {  // most pictures share white
+        std::memcpy(tint, gpu->tint, sizeof tint);
+        glUniform4fv(tintAt, 1, tint);
+    }
+    // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
+    bool opaque = gpu->opaque;
+    for (uint32_t v = firstVertex; opaque && v < firstVertex + vertexCount; ++v) opaque = list.vertices[v].a == 255;
+    if (opaque == blending) {
+        blending = !opaque;
+        if (blending)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
 }
 
 // The GPU copy of a picture, made on its first use; null for a picture that cannot be drawn.

@@ -1,0 +1,177 @@
+// Damage tracking between two frames' draw lists.
+#include "host/frame_damage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr uint32_t kQuadVertices = 6;
+constexpr uint64_t kInterfaceBit = uint64_t{1} << 63;  // set in a quad's texture key when drawn in pixels
+
+uint64_t HashQuad(const DrawVertex* v, uint64_t texture) {
+    // Six vertices are 144 bytes: eighteen words, mixed one at a time.
+    static_assert(sizeof(DrawVertex) * kQuadVertices % sizeof(uint64_t) == 0);
+    uint64_t h = texture * 0x9e3779b97f4a7c15ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(v);
+    for (size_t i = 0; i < sizeof(DrawVertex) * kQuadVertices; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+// The pixels a quad can touch: its corners through `m` (an orthographic projection), rounded
+// outward with a pixel to spare, within the screen.
+ScreenRect BoxOf(const DrawVertex* v, const Mat4& m, int width, int height) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (uint32_t k = 0; k < kQuadVertices; ++k) {
+        const Vec3 p = m.MultiplyPoint({v[k].x, v[k].y, v[k].z});
+        const float x = (p.x * 0.5f + 0.5f) * static_cast<float>(width);
+        const float y = (p.y * 0.5f + 0.5f) * static_cast<float>(height);
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    if (!(x0 <= x1 && y0 <= y1)) return {};  // not a number: nothing to say where it is
+    const auto clampTo = [](float f, int limit) {
+        return static_cast<int>(std::clamp(f, 0.0f, static_cast<float>(limit)));
+    };
+    return {clampTo(std::floor(x0) - 1, width), clampTo(std::floor(y0) - 1, height),
+            clampTo(std::ceil(x1) + 1, width), clampTo(std::ceil(y1) + 1, height)};
+}
+
+ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+}  // namespace
+
+// False when the list holds something other than whole quads, which this cannot follow.
+bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f) {
+    f.quads.clear();
+    f.boxes.clear();
+    f.batchFirstQuad.clear();
+    f.vertices.assign(list.vertices.begin(), list.vertices.end());
+    f.viewProjection = list.viewProjection;
+    f.uiProjection = list.uiProjection;
+    f.clear = list.clearColor;
+    f.width = width;
+    f.height = height;
+    bool whole = true;
+    for (size_t b = 0; b < list.batches.size(); ++b) {
+        const DrawBatch& batch = list.batches[b];
+        f.batchFirstQuad.push_back(f.quads.size());
+        const bool interface = b >= list.uiFirstBatch;
+        const Mat4& m = interface ? list.uiProjection : list.viewProjection;
+        const uint64_t texture = (batch.texture ? batch.texture->id : 0) | (interface ? kInterfaceBit : 0);
+        const uint32_t end = batch.firstVertex + batch.vertexCount;
+        whole = whole && batch.vertexCount % kQuadVertices == 0 && end <= list.vertices.size();
+        for (uint32_t v = batch.firstVertex; v + kQuadVertices <= end && end <= list.vertices.size();
+             v += kQuadVertices) {
+            const DrawVertex* q = &list.vertices[v];
+            f.quads.push_back({HashQuad(q, texture), texture, v});
+            f.boxes.push_back(BoxOf(q, m, width, height));
+        }
+    }
+    f.batchFirstQuad.push_back(f.quads.size());
+    return whole;
+}
+
+bool FrameDamage::SameQuad(const Frame& a, size_t i, const Frame& b, size_t j) {
+    return a.quads[i].texture == b.quads[j].texture &&
+           std::memcmp(&a.vertices[a.quads[i].firstVertex], &b.vertices[b.quads[j].firstVertex],
+                       sizeof(DrawVertex) * kQuadVertices) == 0;
+}
+
+void FrameDamage::Update(const DrawList& list, int width, int height) {
+    std::swap(_now, _last);
+    const bool whole = Collect(list, width, height, _now);
+    _rects.clear();
+    _columns = (width + kTile - 1) / kTile;
+    _rows = (height + kTile - 1) / kTile;
+    // The world seen from elsewhere, a new screen or no last frame: nothing can be kept.
+    _full = !whole || _last.width == 0 || _last.width != width || _last.height != height ||
+            !(_last.clear == _now.clear) ||
+            std::memcmp(&_last.viewProjection, &_now.viewProjection, sizeof(Mat4)) != 0 ||
+            std::memcmp(&_last.uiProjection, &_now.uiProjection, sizeof(Mat4)) != 0;
+    _share = 1;
+    if (_full || width <= 0 || height <= 0) {
+        _full = true;
+        return;
+    }
+
+    _lastByHash.clear();
+    for (size_t j = 0; j < _last.quads.size(); ++j) {
+        auto [it, fresh] = _lastByHash.emplace(_last.quads[j].hash, static_cast<int64_t>(j));
+        if (!fresh) it->second = -1;  // two alike: neither can be told apart, both count as new
+    }
+    _lastMatched.assign(_last.quads.size(), 0);
+    _tiles.assign(static_cast<size_t>(_columns) * _rows, 0);
+    // A quad is kept when it was there last frame and after every quad kept before it.
+    int64_t lastKept = -1;
+    for (size_t i = 0; i < _now.quads.size(); ++i) {
+        auto it = _lastByHash.find(_now.quads[i].hash);
+        if (it != _lastByHash.end() && it->second > lastKept &&
+            SameQuad(_now, i, _last, static_cast<size_t>(it->second))) {
+            lastKept = it->second;
+            _lastMatched[static_cast<size_t>(lastKept)] = 1;
+            continue;
+        }
+        Damage(_now.boxes[i]);
+    }
+    for (size_t j = 0; j < _last.quads.size(); ++j)
+        if (!_lastMatched[j]) Damage(_last.boxes[j]);
+
+    const auto damaged = static_cast<size_t>(std::count(_tiles.begin(), _tiles.end(), 1));
+    if (damaged > kFullShare * static_cast<float>(_tiles.size())) {
+        _full = true;
+        return;
+    }
+    MakeRects();
+    long area = 0;
+    for (const ScreenRect& r : _rects) area += r.Area();
+    _share = static_cast<float>(area) / (static_cast<float>(width) * static_cast<float>(height));
+}
+
+void FrameDamage::Damage(const ScreenRect& r) {
+    if (r.Empty()) return;
+    for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty)
+        for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx) _tiles[static_cast<size_t>(ty) * _columns + tx] = 1;
+}
+
+// Runs of damaged tiles along each row, stacked with the same run in the rows above, then
+// merged pairwise while there are too many, where the merge adds the least area.
+void FrameDamage::MakeRects() {
+    const int width = _now.width, height = _now.height;
+    for (int ty = 0; ty < _rows; ++ty) {
+        for (int tx = 0; tx < _columns;) {
+            if (!_tiles[static_cast<size_t>(ty) * _columns + tx]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < _columns && _tiles[static_cast<size_t>(ty) * _columns + tx]) ++tx;
+            const ScreenRect run{start * kTile, ty * kTile, std::min(width, tx * kTile),
+                                 std::min(height, (ty + 1) * kTile)};
+            auto above = std::find_if(_rects.begin(), _rects.end(), [&](const ScreenRect& r) {
+                return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
+            });
+            if (above != _rects.end())
+                above->y1 = run.y1;
+            else
+                _rects.push_back(run);
+        }
+    }
+    while (_rects.size() > kMaxRects) {
+        size_t bestA = 0, bestB = 1;
+        long bestCost = -1;
+        for (size_t a = 0; a < _rects.size(); ++a)
+            for (size_t b = a + 1; b < _rects.size(); ++b) {
+                const long cost = static_cast<long>(Union(_rects[a], _rects[b]).Area()) - _rects[a].Area() -
+                                  _rects[b].Area();
+                if (bestCost < 0 || cost < bestCost) bestCost = cost, bestA = a, bestB = b;
+            }
+        _rects[bestA] = Union(_rects[bestA], _rects[bestB]);
+        _rects.erase(_rects.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
+}

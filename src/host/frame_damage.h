@@ -1,0 +1,88 @@
+// Which parts of the screen a frame changes, found by comparing its draw list with the last
+// one's: a renderer that keeps the last picture redraws only those parts.
+//
+//   FrameDamage damage;
+//   damage.Update(list, width, height);
+//   if (damage.Full()) ...draw everything...
+//   else for (const ScreenRect& r : damage.Rects()) ...scissor to r, draw the quads crossing it...
+//
+// A quad is the same as last frame's when it has the same texture and the same six vertices,
+// seen through the same projection. Where a quad appeared, vanished, changed or moved in the
+// drawing order, the screen under it (last frame's place and this one's) is damaged. Any pixel
+// outside the damage is then covered by the same quads in the same order as before, so it
+// would be drawn the same. The damage is kept on a grid of tiles and handed out as a few
+// rectangles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/render.h"
+
+// Pixels, bottom-left origin (as GL's scissor), half-open: [x0, x1) x [y0, y1).
+struct ScreenRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool Overlaps(const ScreenRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    int Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+class FrameDamage {
+public:
+    static constexpr int kTile = 32;  // damage is tracked per square of this many pixels
+    // More of the screen damaged than this share: redrawing it all costs about the same.
+    static constexpr float kFullShare = 0.6f;
+    // At most this many rectangles; more are merged where that adds the least area.
+    static constexpr size_t kMaxRects = 24;
+
+    // Compares `list`, to be drawn on a `width` x `height` screen, with the list given last.
+    void Update(const DrawList& list, int width, int height);
+    // Forget the last frame: the next Update is a full one (say, the kept picture was lost).
+    void Reset() { _now.width = 0; }  // the frame the next Update compares with
+
+    bool Full() const { return _full; }
+    // What to redraw when not Full(); empty when nothing changed.
+    const std::vector<ScreenRect>& Rects() const { return _rects; }
+    // Where this frame's quads fall on the screen, for culling: batch `b` of the list holds
+    // the quads [BatchQuads(b).first, BatchQuads(b).second) of QuadBox, six vertices each.
+    const ScreenRect& QuadBox(size_t quad) const { return _now.boxes[quad]; }
+    std::pair<size_t, size_t> BatchQuads(size_t batch) const {
+        return {_now.batchFirstQuad[batch], _now.batchFirstQuad[batch + 1]};
+    }
+    // The share of the screen Rects() cover.
+    float Share() const { return _share; }
+
+private:
+    struct Quad {
+        uint64_t hash = 0;
+        uint64_t texture = 0;
+        uint32_t firstVertex = 0;
+    };
+    struct Frame {
+        std::vector<Quad> quads;
+        std::vector<ScreenRect> boxes;
+        std::vector<size_t> batchFirstQuad;  // one more than the batches: the end
+        std::vector<DrawVertex> vertices;
+        Mat4 viewProjection, uiProjection;
+        Color clear;
+        int width = 0, height = 0;
+    };
+
+    static bool Collect(const DrawList& list, int width, int height, Frame& out);
+    static bool SameQuad(const Frame& a, size_t i, const Frame& b, size_t j);
+    void Damage(const ScreenRect& r);
+    void MakeRects();
+
+    Frame _now, _last;
+    std::unordered_map<uint64_t, int64_t> _lastByHash;  // quad hash -> last frame's index; -1: seen twice
+    std::vector<uint8_t> _lastMatched;
+    std::vector<uint8_t> _tiles;  // 1: damaged
+    int _columns = 0, _rows = 0;
+    bool _full = true;
+    float _share = 1;
+    std::vector<ScreenRect> _rects;
+};
