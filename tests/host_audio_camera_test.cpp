@@ -14,11 +14,12 @@
 
 namespace {
 
-std::shared_ptr<const AudioClip> MakeClip(std::vector<float> samples, int rate = AudioMixer::kSampleRate) {
+// Clips keep 16-bit steps: the tests use samples that 16 bits hold exactly.
+std::shared_ptr<const AudioClip> MakeClip(const std::vector<float>& samples, int rate = AudioMixer::kSampleRate) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = "test";
     clip->sampleRate = rate;
-    clip->samples = std::move(samples);
+    clip->SetSamples(samples);
     return clip;
 }
 
@@ -38,7 +39,7 @@ std::vector<float> Mix(Engine& engine, size_t frames) {
 
 TEST(HostAudio, AOneShotSourcePlaysItsClipOnceThenStops) {
     Engine engine;
-    const std::vector<float> samples = {0.1f, -0.2f, 0.3f, -0.4f, 0.5f};
+    const std::vector<float> samples = {0.125f, -0.25f, 0.375f, -0.5f, 0.625f};
     AudioSource* s = MakeSource(MakeClip(samples));
     engine.audio.StartCapture();
     EXPECT_EQ(Mix(engine, 4), std::vector<float>(4, 0.0f)) << "silence before Play";
@@ -47,9 +48,9 @@ TEST(HostAudio, AOneShotSourcePlaysItsClipOnceThenStops) {
     EXPECT_TRUE(s->IsPlaying());
     EXPECT_EQ(engine.audio.PlayingCount(), 1u);
     std::vector<float> out = Mix(engine, 3);
-    EXPECT_EQ(out, (std::vector<float>{0.1f, -0.2f, 0.3f}));
+    EXPECT_EQ(out, (std::vector<float>{0.125f, -0.25f, 0.375f}));
     out = Mix(engine, 2);
-    EXPECT_EQ(out, (std::vector<float>{-0.4f, 0.5f}));
+    EXPECT_EQ(out, (std::vector<float>{-0.5f, 0.625f}));
     EXPECT_FALSE(s->IsPlaying()) << "done at the end of its clip";
     EXPECT_EQ(engine.audio.PlayingCount(), 0u);
     EXPECT_EQ(Mix(engine, 3), std::vector<float>(3, 0.0f));
@@ -57,30 +58,30 @@ TEST(HostAudio, AOneShotSourcePlaysItsClipOnceThenStops) {
     // Played again it starts over, and a longer mix pads with silence.
     s->Play();
     out = Mix(engine, 8);
-    EXPECT_EQ(out, (std::vector<float>{0.1f, -0.2f, 0.3f, -0.4f, 0.5f, 0, 0, 0}));
+    EXPECT_EQ(out, (std::vector<float>{0.125f, -0.25f, 0.375f, -0.5f, 0.625f, 0, 0, 0}));
     EXPECT_FALSE(s->IsPlaying());
 
     std::vector<float> expected(4, 0.0f);
     expected.insert(expected.end(),
-                    {0.1f, -0.2f, 0.3f, -0.4f, 0.5f, 0, 0, 0, 0.1f, -0.2f, 0.3f, -0.4f, 0.5f, 0, 0, 0});
+                    {0.125f, -0.25f, 0.375f, -0.5f, 0.625f, 0, 0, 0, 0.125f, -0.25f, 0.375f, -0.5f, 0.625f, 0, 0, 0});
     EXPECT_EQ(engine.audio.Captured(), expected) << "everything mixed while capturing is kept";
 }
 
 TEST(HostAudio, LoopingAndLayeredSourcesAddUp) {
     Engine engine;
-    AudioSource* loop = MakeSource(MakeClip({0.1f, 0.2f, 0.3f}), true);
-    AudioSource* blip = MakeSource(MakeClip({0.05f, 0.05f}), false, 2.0f);
+    AudioSource* loop = MakeSource(MakeClip({0.125f, 0.25f, 0.375f}), true);
+    AudioSource* blip = MakeSource(MakeClip({0.0625f, 0.0625f}), false, 2.0f);
     loop->Play();
     blip->Play();
     std::vector<float> out = Mix(engine, 7);
-    const std::vector<float> expected = {0.2f, 0.3f, 0.3f, 0.1f, 0.2f, 0.3f, 0.1f};
+    const std::vector<float> expected = {0.25f, 0.375f, 0.375f, 0.125f, 0.25f, 0.375f, 0.125f};
     ASSERT_EQ(out.size(), expected.size());
     for (size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], expected[i], 1e-6f) << "sample " << i;
     EXPECT_TRUE(loop->IsPlaying());
     EXPECT_FALSE(blip->IsPlaying());
     out = Mix(engine, 44100);
     EXPECT_TRUE(loop->IsPlaying()) << "a loop keeps going";
-    EXPECT_NEAR(out[44099], 0.1f * static_cast<float>(1 + (44099 + 7) % 3), 1e-6f);
+    EXPECT_NEAR(out[44099], 0.125f * static_cast<float>(1 + (44099 + 7) % 3), 1e-6f);
 
     // A clip at half the mixer's rate lasts twice as long.
     AudioSource* slow = MakeSource(MakeClip({0.25f, 0.5f}, AudioMixer::kSampleRate / 2));
@@ -122,14 +123,14 @@ TEST(HostAudio, WavFilesRoundTripWithinOneQuantisationStep) {
     auto clip = ReadWav(dir / "out.wav", &error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->sampleRate, 22050);
-    ASSERT_EQ(clip->samples.size(), samples.size());
+    ASSERT_EQ(clip->Frames(), samples.size());
     EXPECT_NEAR(clip->Length(), samples.size() / 22050.0f, 1e-6f);
     const float step = 1.0f / 32768;
     for (size_t i = 0; i < samples.size(); ++i) {
         const float want = std::fmax(-1.0f, std::fmin(1.0f, samples[i]));  // out of range is clipped
-        ASSERT_NEAR(clip->samples[i], want, step) << "sample " << i << " = " << samples[i];
+        ASSERT_NEAR(clip->Sample(i), want, step) << "sample " << i << " = " << samples[i];
     }
-    EXPECT_EQ(clip->samples[2001], 0.0f) << "silence stays exact";
+    EXPECT_EQ(clip->Sample(2001), 0.0f) << "silence stays exact";
 
     ASSERT_TRUE(Storage::WriteAllText(dir / "garbage.wav", "RIFF....not a wave"));
     for (const char* bad : {"missing.wav", "garbage.wav"}) {

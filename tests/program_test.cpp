@@ -67,9 +67,9 @@ TEST_F(ProgramTest, TheSameSeedPlaysTheSameGameAndTheSoundIsWritten) {
     EXPECT_EQ(Storage::ReadAllText(dir / "a.json"), Storage::ReadAllText(dir / "b.json"));
     auto wav = ReadWav(dir / "a.wav");
     ASSERT_TRUE(wav);
-    EXPECT_EQ(wav->samples.size(), 90u * 44100 / 60);
+    EXPECT_EQ(wav->Frames(), 90u * 44100 / 60);
     float peak = 0;
-    for (float s : wav->samples) peak = std::max(peak, std::fabs(s));
+    for (size_t i = 0; i < wav->Frames(); ++i) peak = std::max(peak, std::fabs(wav->Sample(i)));
     EXPECT_GT(peak, 0.05f) << "the home base's music is heard";
 }
 

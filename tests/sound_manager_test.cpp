@@ -23,7 +23,7 @@ TEST_F(SoundTest, EveryClipIsThereAndDistinct) {
         ASSERT_TRUE(clip);
         EXPECT_GT(clip->Length(), 0.03f) << clip->name;
         float peak = 0;
-        for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+        for (size_t i = 0; i < clip->Frames(); ++i) peak = std::max(peak, std::fabs(clip->Sample(i)));
         EXPECT_GT(peak, 0.1f) << clip->name << " is silent";
         EXPECT_LT(peak, 1.0f) << clip->name << " clips";
     }

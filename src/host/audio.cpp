@@ -5,11 +5,23 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "host/engine.h"
 #include "host/storage.h"
+
+namespace {
+// The 16-bit step nearest to a sample: the same scale a sample is read back with, so a round
+// trip is off by half a step at most (a whole one at +1, which has no 16-bit value of its own).
+int16_t ToPcm16(float v) {
+    const float clipped = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+    return static_cast<int16_t>(std::min(32767L, std::lround(clipped * 32768.0f)));
+}
+}  // namespace
+
+void AudioClip::SetSamples(const std::vector<float>& samples) {
+    pcm.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), ToPcm16);
+}
 
 // --- Sources ------------------------------------------------------------------
 
@@ -44,9 +56,9 @@ void AudioMixer::Mix(float* out, size_t frames) {
     for (size_t si = 0; si < _sources.size();) {
         AudioSource* s = _sources[si];
         const AudioClip* clip = s->clip.get();
-        bool ended = !clip || clip->samples.empty();
+        bool ended = !clip || clip->pcm.empty();
         if (!ended) {
-            const size_t n = clip->samples.size();
+            const size_t n = clip->pcm.size();
             const double step = static_cast<double>(clip->sampleRate) / kSampleRate;
             const bool active = s->IsActiveAndEnabled();
             for (size_t i = 0; i < frames; ++i) {
@@ -57,7 +69,7 @@ void AudioMixer::Mix(float* out, size_t frames) {
                     }
                     s->_cursor = std::fmod(s->_cursor, static_cast<double>(n));
                 }
-                if (active) out[i] += clip->samples[static_cast<size_t>(s->_cursor)] * s->volume;
+                if (active) out[i] += clip->Sample(static_cast<size_t>(s->_cursor)) * s->volume;
                 s->_cursor += step;
             }
             // A one-shot that has played its last sample is done now, not on the next call.
@@ -108,25 +120,26 @@ std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
         if (error) *error = why;
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open the file");
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0)
+    const std::optional<std::string> file = Storage::ReadAllText(path);
+    if (!file) return fail("cannot open the file");
+    const auto* data = reinterpret_cast<const unsigned char*>(file->data());
+    const size_t length = file->size();
+    if (length < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return fail("not a RIFF/WAVE file");
     uint16_t format = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     const unsigned char* pcm = nullptr;
     size_t pcmBytes = 0;
-    for (size_t pos = 12; pos + 8 <= data.size();) {
-        uint32_t size = ReadU32(&data[pos + 4]);
-        const unsigned char* body = &data[pos + 8];
-        size_t avail = std::min<size_t>(size, data.size() - pos - 8);
-        if (std::memcmp(&data[pos], "fmt ", 4) == 0 && avail >= 16) {
+    for (size_t pos = 12; pos + 8 <= length;) {
+        uint32_t size = ReadU32(data + pos + 4);
+        const unsigned char* body = data + pos + 8;
+        size_t avail = std::min<size_t>(size, length - pos - 8);
+        if (std::memcmp(data + pos, "fmt ", 4) == 0 && avail >= 16) {
             format = ReadU16(body);
             channels = ReadU16(body + 2);
             rate = ReadU32(body + 4);
             bits = ReadU16(body + 14);
-        } else if (std::memcmp(&data[pos], "data", 4) == 0) {
+        } else if (std::memcmp(data + pos, "data", 4) == 0) {
             pcm = body;
             pcmBytes = avail;
         }
@@ -139,7 +152,7 @@ std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
     const size_t frames = pcmBytes / (bytesPerSample * channels);
     AudioClip clip;
     clip.sampleRate = static_cast<int>(rate);
-    clip.samples.resize(frames);
+    clip.pcm.resize(frames);
     for (size_t f = 0; f < frames; ++f) {
         float sum = 0;
         for (size_t c = 0; c < channels; ++c) {
@@ -152,7 +165,7 @@ std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
                 sum += v;
             }
         }
-        clip.samples[f] = sum / channels;
+        clip.pcm[f] = ToPcm16(sum / channels);
     }
     return clip;
 }
@@ -173,12 +186,6 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int sa
     PutU16(s, 16);
     s += "data";
     PutU32(s, dataBytes);
-    for (float v : samples) {
-        // The same scale ReadWav divides by, so a round trip is off by half a step at most
-        // (a whole one at +1, which has no 16-bit value of its own).
-        float clipped = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
-        auto q = static_cast<int16_t>(std::min(32767L, std::lround(clipped * 32768.0f)));
-        PutU16(s, static_cast<uint16_t>(q));
-    }
+    for (float v : samples) PutU16(s, static_cast<uint16_t>(ToPcm16(v)));
     return Storage::WriteAllText(path, s);
 }

@@ -9,6 +9,7 @@
 // them for --audio-out (headless). Output is mono float at 44100 Hz.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,11 +18,15 @@
 #include "host/component.h"
 #include "host/object.h"
 
+// A sound kept as 16-bit mono samples (half the memory of floats; the files hold no more).
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
-    std::vector<float> samples;  // mono, -1 .. 1
-    float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+    std::vector<int16_t> pcm;
+    size_t Frames() const { return pcm.size(); }
+    float Sample(size_t i) const { return pcm[i] * (1.0f / 32768); }  // -1 .. 1
+    void SetSamples(const std::vector<float>& samples);             // -1 .. 1; beyond is clipped
+    float Length() const { return sampleRate > 0 ? static_cast<float>(pcm.size()) / sampleRate : 0.0f; }
 };
 
 class AudioSource : public Component {
@@ -65,6 +70,7 @@ private:
     std::vector<float> _captured;
 };
 
-// 16-bit PCM WAV files. Reading accepts mono or stereo 8/16-bit PCM and 32-bit float.
+// 16-bit PCM WAV files. Reading accepts mono or stereo 8/16-bit PCM and 32-bit float (kept as
+// 16-bit mono).
 std::optional<AudioClip> ReadWav(const std::string& path, std::string* error = nullptr);
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate);
