@@ -107,6 +107,34 @@ TEST(FrameDamage, QuadsThatTradePlacesInTheDrawingOrderAreRedrawn) {
     EXPECT_FALSE(Covers(damage.Rects(), 425, 325));
 }
 
+TEST(FrameDamage, APanByWholePixelsScrollsAndRedrawsTheUncoveredEdgeAndWhatChanged) {
+    Lists l;
+    DrawList before = Lists::Empty();
+    Lists::Quad(before, l.a, 0, 0, 2000, 2000);  // the ground, reaching past the screen
+    Lists::Quad(before, l.b, 300, 200, 340, 260);  // a house
+    Lists::Quad(before, l.b, 100, 100, 120, 130);  // a walker
+    DrawList after = before;
+    for (size_t v = 12; v < 18; ++v) after.vertices[v].x += 5;  // the walker steps on
+    after.viewProjection.m[3][0] += 2 * 3.0f / kWidth;           // and the view pans 3 pixels right
+    FrameDamage damage;
+    damage.Update(before, kWidth, kHeight);
+    damage.Update(after, kWidth, kHeight);
+    ASSERT_FALSE(damage.Full());
+    ASSERT_TRUE(damage.Scrolled());
+    EXPECT_EQ(damage.Scroll(), (std::pair{3, 0}));
+    const auto& rects = damage.Rects();
+    EXPECT_TRUE(Covers(rects, 1, 240)) << "the column the pan uncovered";
+    EXPECT_TRUE(Covers(rects, 104, 115)) << "where the walker was, moved with the picture";
+    EXPECT_TRUE(Covers(rects, 127, 115)) << "where the walker is";
+    EXPECT_FALSE(Covers(rects, 323, 230)) << "the house moved with the picture";
+    EXPECT_FALSE(Covers(rects, kWidth - 2, 240)) << "the far edge scrolled out of view";
+
+    DrawList nudged = after;
+    nudged.viewProjection.m[3][0] += 2 * 0.5f / kWidth;  // half a pixel: the picture cannot follow
+    damage.Update(nudged, kWidth, kHeight);
+    EXPECT_TRUE(damage.Full());
+}
+
 TEST(FrameDamage, ScatteredChangesComeAsFewRectanglesAndWideOnesAsAWholeFrame) {
     Lists l;
     DrawList before = Lists::Empty(), after = Lists::Empty();

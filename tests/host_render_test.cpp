@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -65,6 +67,23 @@ TEST_F(HostRender, DrawsByQueueThenFartherFirstThenSceneOrder) {
     Quad(Pixels("high queue, farthest"), {0, 0, 50}, 4000);
     EXPECT_EQ(BatchNames(), (std::vector<std::string>{"low queue, nearest", "far", "near", "near, made later",
                                                       "high queue, farthest"}));
+}
+
+// Walls in a row stand at the same depth: while the view pans across them they must keep
+// their order (else the overlapping ones flicker), and the world must move by whole pixels.
+TEST_F(HostRender, PanningKeepsTheOrderOfEqualDepthsAndMovesTheWorldByWholePixels) {
+    camera->Owner().SetLocalRotation(Quat::Euler(30, 45, 0));
+    camera->SetViewport(1280, 720);
+    for (int i = 0; i < 24; ++i) Quad(Pixels("wall " + std::to_string(i)), Vec3{1, 0, -1} * (0.37f * i) + Vec3{20, 0, 20});
+    camera->Owner().SetLocalPosition({3.1f, 9.7f, -4.3f});
+    const std::vector<std::string> first = BatchNames();
+    for (int step = 1; step <= 300; ++step) {
+        camera->Owner().SetLocalPosition({3.1f + 0.0137f * step, 9.7f, -4.3f + 0.0191f * step});
+        ASSERT_EQ(BatchNames(), first) << "after " << step << " steps of the pan";
+        const float x = list.viewProjection.m[3][0] * 640, y = list.viewProjection.m[3][1] * 360;
+        ASSERT_NEAR(x, std::round(x), 1e-3f) << step;
+        ASSERT_NEAR(y, std::round(y), 1e-3f) << step;
+    }
 }
 
 TEST_F(HostRender, ConsecutiveQuadsOfOneTextureShareABatch) {

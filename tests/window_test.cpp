@@ -77,9 +77,10 @@ TEST(Window, TheScreenshotShowsTheDrawnFrame) {
             << "a temporary file was left behind";
 }
 
-// The window keeps its last picture and redraws only what changed. Played through a session
-// that selects, drags, zooms, pans and opens and closes the shop, and stopped while builders
-// walk and panels count, the last frame is the one drawing everything would give.
+// The window keeps its last picture of the world and redraws only what changed, moving it
+// along when the view pans. Played through a session that selects, drags, zooms, pans and
+// opens and closes the shop, and stopped while builders walk and panels count, the last frame
+// is the one drawing everything would give.
 TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no X server to open a window on";
@@ -111,11 +112,12 @@ TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
         frames[redrawAll].assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
         stbi_image_free(pixels);
     }
+    // A pan moves the kept picture by whole pixels; a pixel drawn before the move may round a
+    // level apart from one drawn after it. A stale picture is off by far more.
     ASSERT_EQ(frames[0].size(), frames[1].size());
-    size_t differing = 0;
-    for (size_t i = 0; i < frames[0].size(); i += 3)
-        differing += !std::equal(&frames[0][i], &frames[0][i] + 3, &frames[1][i]);
-    EXPECT_EQ(differing, 0u) << "pixels that redrawing only the damage left stale";
+    size_t stale = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) stale += std::abs(frames[0][i] - frames[1][i]) > 2;
+    EXPECT_EQ(stale, 0u) << "colour values that redrawing only the damage left stale";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr uint32_t kQuadVertices = 6;
-constexpr uint64_t kInterfaceBit = uint64_t{1} << 63;  // set in a quad's texture key when drawn in pixels
 
 uint64_t HashQuad(const DrawVertex* v, uint64_t texture) {
     // Six vertices are 144 bytes: eighteen words, mixed one at a time.
@@ -46,31 +45,29 @@ ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
 }
 }  // namespace
 
-// False when the list holds something other than whole quads, which this cannot follow.
+// False when the world holds something other than whole quads, which this cannot follow.
 bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f) {
     f.quads.clear();
     f.boxes.clear();
     f.batchFirstQuad.clear();
     f.vertices.assign(list.vertices.begin(), list.vertices.end());
     f.viewProjection = list.viewProjection;
-    f.uiProjection = list.uiProjection;
     f.clear = list.clearColor;
     f.width = width;
     f.height = height;
     bool whole = true;
-    for (size_t b = 0; b < list.batches.size(); ++b) {
+    const size_t worldBatches = std::min(list.batches.size(), list.uiFirstBatch);
+    for (size_t b = 0; b < worldBatches; ++b) {
         const DrawBatch& batch = list.batches[b];
         f.batchFirstQuad.push_back(f.quads.size());
-        const bool interface = b >= list.uiFirstBatch;
-        const Mat4& m = interface ? list.uiProjection : list.viewProjection;
-        const uint64_t texture = (batch.texture ? batch.texture->id : 0) | (interface ? kInterfaceBit : 0);
+        const uint64_t texture = batch.texture ? batch.texture->id : 0;
         const uint32_t end = batch.firstVertex + batch.vertexCount;
         whole = whole && batch.vertexCount % kQuadVertices == 0 && end <= list.vertices.size();
         for (uint32_t v = batch.firstVertex; v + kQuadVertices <= end && end <= list.vertices.size();
              v += kQuadVertices) {
             const DrawVertex* q = &list.vertices[v];
             f.quads.push_back({HashQuad(q, texture), texture, v});
-            f.boxes.push_back(BoxOf(q, m, width, height));
+            f.boxes.push_back(BoxOf(q, list.viewProjection, width, height));
         }
     }
     f.batchFirstQuad.push_back(f.quads.size());
@@ -89,11 +86,12 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
     _rects.clear();
     _columns = (width + kTile - 1) / kTile;
     _rows = (height + kTile - 1) / kTile;
-    // The world seen from elsewhere, a new screen or no last frame: nothing can be kept.
+    // A new screen or no last frame: nothing can be kept; the world seen another way than by
+    // a pan of whole pixels, neither.
+    _scrollX = _scrollY = 0;
     _full = !whole || _last.width == 0 || _last.width != width || _last.height != height ||
             !(_last.clear == _now.clear) ||
-            std::memcmp(&_last.viewProjection, &_now.viewProjection, sizeof(Mat4)) != 0 ||
-            std::memcmp(&_last.uiProjection, &_now.uiProjection, sizeof(Mat4)) != 0;
+            (std::memcmp(&_last.viewProjection, &_now.viewProjection, sizeof(Mat4)) != 0 && !FindScroll());
     _share = 1;
     if (_full || width <= 0 || height <= 0) {
         _full = true;
@@ -119,8 +117,18 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
         }
         Damage(_now.boxes[i]);
     }
-    for (size_t j = 0; j < _last.quads.size(); ++j)
-        if (!_lastMatched[j]) Damage(_last.boxes[j]);
+    // What went is where the moved picture now shows it.
+    for (size_t j = 0; j < _last.quads.size(); ++j) {
+        if (_lastMatched[j]) continue;
+        const ScreenRect& r = _last.boxes[j];
+        Damage({std::clamp(r.x0 + _scrollX, 0, width), std::clamp(r.y0 + _scrollY, 0, height),
+                std::clamp(r.x1 + _scrollX, 0, width), std::clamp(r.y1 + _scrollY, 0, height)});
+    }
+    // Along the edges the move uncovered, the last picture has nothing to show.
+    if (_scrollX > 0) Damage({0, 0, _scrollX, height});
+    if (_scrollX < 0) Damage({width + _scrollX, 0, width, height});
+    if (_scrollY > 0) Damage({0, 0, width, _scrollY});
+    if (_scrollY < 0) Damage({0, height + _scrollY, width, height});
 
     const auto damaged = static_cast<size_t>(std::count(_tiles.begin(), _tiles.end(), 1));
     if (damaged > kFullShare * static_cast<float>(_tiles.size())) {
@@ -131,6 +139,29 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
     long area = 0;
     for (const ScreenRect& r : _rects) area += r.Area();
     _share = static_cast<float>(area) / (static_cast<float>(width) * static_cast<float>(height));
+}
+
+// Whether the world's projection is last frame's moved across the screen by whole pixels
+// (a pan; depth may change with it), with the offset in _scrollX/_scrollY.
+bool FrameDamage::FindScroll() {
+    const Mat4& a = _last.viewProjection;
+    const Mat4& b = _now.viewProjection;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (a.m[c][r] != b.m[c][r]) return false;
+    if (a.m[3][3] != b.m[3][3]) return false;
+    const float dx = (b.m[3][0] - a.m[3][0]) * 0.5f * static_cast<float>(_now.width);
+    const float dy = (b.m[3][1] - a.m[3][1]) * 0.5f * static_cast<float>(_now.height);
+    constexpr float kWhole = 0.01f;  // pixels off a whole number that still count as whole (float rounding)
+    if (std::fabs(dx - std::round(dx)) > kWhole || std::fabs(dy - std::round(dy)) > kWhole) return false;
+    _scrollX = static_cast<int>(std::round(dx));
+    _scrollY = static_cast<int>(std::round(dy));
+    // A move of half the screen or more leaves too little worth keeping.
+    if (std::abs(_scrollX) * 2 >= _now.width || std::abs(_scrollY) * 2 >= _now.height) {
+        _scrollX = _scrollY = 0;
+        return false;
+    }
+    return true;
 }
 
 void FrameDamage::Damage(const ScreenRect& r) {

@@ -1,10 +1,12 @@
-// Which parts of the screen a frame changes, found by comparing its draw list with the last
-// one's: a renderer that keeps the last picture redraws only those parts.
+// Which parts of the world's picture a frame changes, found by comparing its draw list with
+// the last one's: a renderer that keeps the last picture of the world redraws only those parts
+// (and draws the interface, which this does not follow, over it every frame).
 //
 //   FrameDamage damage;
 //   damage.Update(list, width, height);
-//   if (damage.Full()) ...draw everything...
-//   else for (const ScreenRect& r : damage.Rects()) ...scissor to r, draw the quads crossing it...
+//   if (damage.Full()) ...draw the world whole...
+//   else { ...move the kept picture by Scroll()...
+//          for (const ScreenRect& r : damage.Rects()) ...scissor to r, draw the quads crossing it... }
 //
 // A quad is the same as last frame's when it has the same texture and the same six vertices,
 // seen through the same projection. Where a quad appeared, vanished, changed or moved in the
@@ -12,6 +14,10 @@
 // outside the damage is then covered by the same quads in the same order as before, so it
 // would be drawn the same. The damage is kept on a grid of tiles and handed out as a few
 // rectangles.
+//
+// A view that panned by whole pixels (the draw list snaps the world to them) scrolls: the last
+// picture, moved by Scroll(), holds the world that stayed, and the damage is what the move
+// uncovered along the edges and what changed in the world.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +43,7 @@ public:
     // More of the screen damaged than this share: redrawing it all costs about the same.
     static constexpr float kFullShare = 0.6f;
     // At most this many rectangles; more are merged where that adds the least area.
-    static constexpr size_t kMaxRects = 24;
+    static constexpr size_t kMaxRects = 64;
 
     // Compares `list`, to be drawn on a `width` x `height` screen, with the list given last.
     void Update(const DrawList& list, int width, int height);
@@ -45,10 +51,14 @@ public:
     void Reset() { _now.width = 0; }  // the frame the next Update compares with
 
     bool Full() const { return _full; }
+    // When not Full(): how far the last picture moved on the screen, in whole pixels (x right,
+    // y up); the Rects() are to be redrawn after moving it.
+    bool Scrolled() const { return _scrollX != 0 || _scrollY != 0; }
+    std::pair<int, int> Scroll() const { return {_scrollX, _scrollY}; }
     // What to redraw when not Full(); empty when nothing changed.
     const std::vector<ScreenRect>& Rects() const { return _rects; }
-    // Where this frame's quads fall on the screen, for culling: batch `b` of the list holds
-    // the quads [BatchQuads(b).first, BatchQuads(b).second) of QuadBox, six vertices each.
+    // Where this frame's world quads fall on the screen, for culling: batch `b` of the list
+    // (before its interface) holds the quads [BatchQuads(b).first, BatchQuads(b).second).
     const ScreenRect& QuadBox(size_t quad) const { return _now.boxes[quad]; }
     std::pair<size_t, size_t> BatchQuads(size_t batch) const {
         return {_now.batchFirstQuad[batch], _now.batchFirstQuad[batch + 1]};
@@ -67,13 +77,14 @@ private:
         std::vector<ScreenRect> boxes;
         std::vector<size_t> batchFirstQuad;  // one more than the batches: the end
         std::vector<DrawVertex> vertices;
-        Mat4 viewProjection, uiProjection;
+        Mat4 viewProjection;
         Color clear;
         int width = 0, height = 0;
     };
 
     static bool Collect(const DrawList& list, int width, int height, Frame& out);
     static bool SameQuad(const Frame& a, size_t i, const Frame& b, size_t j);
+    bool FindScroll();
     void Damage(const ScreenRect& r);
     void MakeRects();
 
@@ -83,6 +94,7 @@ private:
     std::vector<uint8_t> _tiles;  // 1: damaged
     int _columns = 0, _rows = 0;
     bool _full = true;
+    int _scrollX = 0, _scrollY = 0;
     float _share = 1;
     std::vector<ScreenRect> _rects;
 };

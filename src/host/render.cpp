@@ -151,13 +151,15 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 class Collector {
 public:
-    Collector(Scratch& scratch, Vec3 eye, Vec3 forward) : _s(scratch), _eye(eye), _forward(forward) {}
+    Collector(Scratch& scratch, Vec3 forward) : _s(scratch), _forward(forward) {}
 
     void Visit(const SceneObject& o, const Mat4& parentWorld) {
         if (!o.ActiveSelf()) return;
         const Mat4 world = parentWorld * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
         const Vec3 position{world.m[3][0], world.m[3][1], world.m[3][2]};
-        const float depth = Vec3::Dot(position - _eye, _forward);
+        // Distance along the view, up to the eye's own (the same for everything): leaving
+        // that out keeps pictures at equal depth in their order while the view pans.
+        const float depth = Vec3::Dot(position, _forward);
         for (size_t i = 0; i < o.ComponentCount(); ++i) {
             const Component* c = o.ComponentAt(i);
             if (!c->enabled) continue;
@@ -180,7 +182,7 @@ private:
     }
 
     Scratch& _s;
-    Vec3 _eye, _forward;
+    Vec3 _forward;
 };
 
 // --- Trimming a sheet cell to its ink
@@ -368,6 +370,16 @@ private:
     DrawList& _out;
     Scratch& _s;
 };
+
+// The world lands on the screen offset by whole pixels only: a pan then moves every picture
+// by whole pixels, so textures do not shimmer as the view glides and a window can scroll
+// the last picture instead of drawing it again. (At most half a pixel from the exact place.)
+void SnapToPixels(Mat4& viewProjection, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const float halfW = 0.5f * static_cast<float>(width), halfH = 0.5f * static_cast<float>(height);
+    viewProjection.m[3][0] = std::round(viewProjection.m[3][0] * halfW) / halfW;
+    viewProjection.m[3][1] = std::round(viewProjection.m[3][1] * halfH) / halfH;
+}
 }  // namespace
 
 void BuildDrawList(const Camera& camera, DrawList& out) {
@@ -376,10 +388,11 @@ void BuildDrawList(const Camera& camera, DrawList& out) {
     scratch.entries.clear();
     scratch.keys.clear();
     out.viewProjection = camera.Projection() * camera.WorldToCamera();
+    SnapToPixels(out.viewProjection, camera.PixelWidth(), camera.PixelHeight());
     if (!Engine::HasCurrent()) return;
 
     const SceneObject& eye = camera.Owner();
-    Collector collector(scratch, eye.WorldPosition(), eye.WorldRotation() * Vec3{0, 0, 1});
+    Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1});
     const Engine& engine = Engine::Current();
     for (size_t i = 0; i < engine.RootCount(); ++i) collector.Visit(*engine.Root(i), Mat4::Identity());
 

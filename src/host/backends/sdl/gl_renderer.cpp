@@ -116,9 +116,10 @@ std::optional<std::array<uint8_t, 3>> OneColour(const Texture& t) {
 }
 }  // namespace
 
-// The picture as last drawn, kept off screen: a frame redraws only what changed in it and
-// is then copied to the screen. On a software rasteriser, where every pixel drawn costs,
-// a base at rest costs a fraction of drawing it whole.
+// The world's picture as last drawn, kept off screen: a frame redraws only what changed in it
+// (and moves it along when the view pans), copies it to the screen and draws the interface
+// over it. On a software rasteriser, where every pixel drawn costs, a base at rest or a pan
+// costs a fraction of drawing it whole.
 struct Canvas {
     GLuint framebuffer = 0;
     GLuint color = 0;
@@ -146,7 +147,8 @@ struct GlRenderer::State {
     FrameDamage damage;
     bool redrawAll = false;  // STOCKADE_REDRAW_ALL set: every frame drawn whole (to rule damage out)
 
-    void DrawAll(const DrawList& list);
+    void Clear(const DrawList& list);
+    void DrawBatches(const DrawList& list, size_t from, size_t to);
     void DrawWithin(const DrawList& list, const ScreenRect& rect);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
     void Project(const DrawList& list, size_t batch);
@@ -270,28 +272,50 @@ void GlRenderer::Render(const DrawList& list) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
     }
 
-    // Only what changed since the last frame is drawn into the kept picture; without one (the
-    // driver refused it) every frame is drawn whole on the screen.
+    // The world is drawn into the kept picture where it changed since the last frame (or
+    // whole), the picture goes to the screen and the interface is drawn over it. Without a
+    // kept picture (the driver refused it) the world is drawn whole on the screen each time.
+    const size_t world = std::min(list.uiFirstBatch, list.batches.size());
     const bool kept = s.KeepCanvas();  // a new one starts the damage afresh
     s.damage.Update(list, s.width, s.height);
     if (!kept) {
         s.damage.Reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        s.DrawAll(list);
+        s.Clear(list);
+        s.DrawBatches(list, 0, world);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, s.canvas.framebuffer);
-        if (s.damage.Full() || s.redrawAll) {
-            s.DrawAll(list);
-        } else {
+        const int w = s.width, h = s.height;
+        const auto copy = [w, h](GLuint from, GLuint to, int dx, int dy) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+            glBlitFramebuffer(0, 0, w, h, dx, dy, w + dx, h + dy, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, to);
+        };
+        const auto redraw = [&] {
             glEnable(GL_SCISSOR_TEST);
             for (const ScreenRect& r : s.damage.Rects()) s.DrawWithin(list, r);
             glDisable(GL_SCISSOR_TEST);
+        };
+        if (s.damage.Full() || s.redrawAll) {
+            glBindFramebuffer(GL_FRAMEBUFFER, s.canvas.framebuffer);
+            s.Clear(list);
+            s.DrawBatches(list, 0, world);
+            copy(s.canvas.framebuffer, 0, 0, 0);
+        } else if (s.damage.Scrolled()) {
+            // The view panned: the kept picture goes on the screen moved with it, what the move
+            // uncovered or changed is drawn over it there, and the result is kept in its place.
+            const auto [dx, dy] = s.damage.Scroll();
+            copy(s.canvas.framebuffer, 0, dx, dy);
+            redraw();
+            copy(0, s.canvas.framebuffer, 0, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, s.canvas.framebuffer);
+            redraw();
+            copy(s.canvas.framebuffer, 0, 0, 0);
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.canvas.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    s.DrawBatches(list, world, list.batches.size());
     if (s.uploaded >= kUploadsOfANewScene) {
 #ifdef __GLIBC__
         // The memory copies of the pictures uploaded are gone; give their pages back.
@@ -331,20 +355,21 @@ void GlRenderer::State::FreeCanvas() {
     c = Canvas{};
 }
 
-void GlRenderer::State::DrawAll(const DrawList& list) {
+void GlRenderer::State::Clear(const DrawList& list) {
     glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    for (size_t b = 0; b < list.batches.size(); ++b)
-        DrawRange(list, b, list.batches[b].firstVertex, list.batches[b].vertexCount);
+}
+
+void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to) {
+    for (size_t b = from; b < to; ++b) DrawRange(list, b, list.batches[b].firstVertex, list.batches[b].vertexCount);
 }
 
 // Redraws one damaged rectangle from the background up: of each batch, the run of quads
 // from the first to the last that reach into it (the scissor drops the rest of the run).
 void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect) {
     glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
-    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    for (size_t b = 0; b < list.batches.size(); ++b) {
+    Clear(list);
+    for (size_t b = 0; b < std::min(list.uiFirstBatch, list.batches.size()); ++b) {
         const auto [begin, end] = damage.BatchQuads(b);
         size_t first = end, last = end;
         for (size_t q = begin; q < end; ++q)

@@ -1,7 +1,7 @@
 // The OpenGL 3.3 core renderer of the SDL backend: draws a DrawList with one shader, one
 // dynamic vertex buffer and one draw call per batch, and reads the frame back for screenshots.
-// The picture is kept off screen between frames; a frame redraws only the rectangles its
-// changes touched (FrameDamage) and copies the picture to the window.
+// The world's picture is kept off screen between frames; a frame redraws only the rectangles
+// its changes touched (FrameDamage), copies it to the window and draws the interface over it.
 //
 //   GlRenderer gl;  gl.Init(&error);              // with the window's context current
 //   gl.BeginFrame(width, height);  gl.Render(list);  ...swap...
