@@ -114,17 +114,17 @@ std::optional<std::array<uint8_t, 3>> OneColour(const Texture& t) {
                 return std::nullopt;
     return colour;
 }
-}  // namespace
 
 // The world's picture as last drawn, kept off screen: a frame redraws only what changed in it
 // (and moves it along when the view pans), copies it to the screen and draws the interface
 // over it. On a software rasteriser, where every pixel drawn costs, a base at rest or a pan
 // costs a fraction of drawing it whole.
-struct Canvas {
+struct KeptPicture {
     GLuint framebuffer = 0;
     GLuint color = 0;
     int width = 0, height = 0;
 };
+}  // namespace
 
 struct GlRenderer::State {
     GLuint program = 0;
@@ -143,7 +143,7 @@ struct GlRenderer::State {
     bool blending = true;
     bool mipmaps = true;
     int uploaded = 0;  // pictures that went to the GPU this frame
-    Canvas canvas;
+    KeptPicture picture;
     FrameDamage damage;
     bool redrawAll = false;  // STOCKADE_REDRAW_ALL set: every frame drawn whole (to rule damage out)
 
@@ -153,8 +153,8 @@ struct GlRenderer::State {
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
     void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
-    bool KeepCanvas();
-    void FreeCanvas();
+    bool KeepPicture();
+    void FreePicture();
 };
 
 GlRenderer::GlRenderer() : _s(std::make_unique<State>()) {}
@@ -232,7 +232,7 @@ bool GlRenderer::Init(std::string* error) {
 
 void GlRenderer::Shutdown() {
     State& s = *_s;
-    s.FreeCanvas();
+    s.FreePicture();
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -276,7 +276,7 @@ void GlRenderer::Render(const DrawList& list) {
     // whole), the picture goes to the screen and the interface is drawn over it. Without a
     // kept picture (the driver refused it) the world is drawn whole on the screen each time.
     const size_t world = std::min(list.uiFirstBatch, list.batches.size());
-    const bool kept = s.KeepCanvas();  // a new one starts the damage afresh
+    const bool kept = s.KeepPicture();  // a new one starts the damage afresh
     s.damage.Update(list, s.width, s.height);
     if (!kept) {
         s.damage.Reset();
@@ -297,22 +297,22 @@ void GlRenderer::Render(const DrawList& list) {
             glDisable(GL_SCISSOR_TEST);
         };
         if (s.damage.Full() || s.redrawAll) {
-            glBindFramebuffer(GL_FRAMEBUFFER, s.canvas.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, s.picture.framebuffer);
             s.Clear(list);
             s.DrawBatches(list, 0, world);
-            copy(s.canvas.framebuffer, 0, 0, 0);
+            copy(s.picture.framebuffer, 0, 0, 0);
         } else if (s.damage.Scrolled()) {
             // The view panned: the kept picture goes on the screen moved with it, what the move
             // uncovered or changed is drawn over it there, and the result is kept in its place.
             const auto [dx, dy] = s.damage.Scroll();
-            copy(s.canvas.framebuffer, 0, dx, dy);
+            copy(s.picture.framebuffer, 0, dx, dy);
             redraw();
-            copy(0, s.canvas.framebuffer, 0, 0);
+            copy(0, s.picture.framebuffer, 0, 0);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, s.canvas.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, s.picture.framebuffer);
             redraw();
-            copy(s.canvas.framebuffer, 0, 0, 0);
+            copy(s.picture.framebuffer, 0, 0, 0);
         }
     }
     s.DrawBatches(list, world, list.batches.size());
@@ -326,10 +326,10 @@ void GlRenderer::Render(const DrawList& list) {
 }
 
 // The kept picture at the drawable's size; false (nothing kept) if the driver refuses.
-bool GlRenderer::State::KeepCanvas() {
-    Canvas& c = canvas;
+bool GlRenderer::State::KeepPicture() {
+    KeptPicture& c = picture;
     if (c.framebuffer && c.width == width && c.height == height) return true;
-    FreeCanvas();
+    FreePicture();
     damage.Reset();  // whatever was kept is gone
     glGenFramebuffers(1, &c.framebuffer);
     glGenRenderbuffers(1, &c.color);
@@ -340,7 +340,7 @@ bool GlRenderer::State::KeepCanvas() {
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
-        FreeCanvas();
+        FreePicture();
         return false;
     }
     c.width = width;
@@ -348,11 +348,11 @@ bool GlRenderer::State::KeepCanvas() {
     return true;
 }
 
-void GlRenderer::State::FreeCanvas() {
-    Canvas& c = canvas;
+void GlRenderer::State::FreePicture() {
+    KeptPicture& c = picture;
     if (c.framebuffer) glDeleteFramebuffers(1, &c.framebuffer);
     if (c.color) glDeleteRenderbuffers(1, &c.color);
-    c = Canvas{};
+    c = KeptPicture{};
 }
 
 void GlRenderer::State::Clear(const DrawList& list) {
