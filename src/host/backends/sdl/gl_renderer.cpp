@@ -43,7 +43,7 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * uTint * vColor; }
 )";
 
-constexpr uint64_t kSweepEveryFrames = 300;  // how often GPU copies of dropped pictures are freed
+constexpr uint64_t kSweepEveryFrames = 300;  // how often memory nothing needs any more is freed
 // As many pictures or more uploaded in one frame: a new scene came into view (a troop turning
 // to a new facing brings one), and the memory copies it let go of can go back to the system.
 constexpr int kUploadsOfANewScene = 8;
@@ -143,7 +143,10 @@ struct GlRenderer::State {
     bool blending = true;
     bool mipmaps = true;
     int uploaded = 0;  // pictures that went to the GPU this frame
-    KeptPicture picture;
+    // The kept picture and a second one a pan moves it into; `current` is the one kept.
+    KeptPicture pictures[2];
+    int current = 0;
+    bool scrolledSinceSweep = false;
     FrameDamage damage;
     bool redrawAll = false;  // STOCKADE_REDRAW_ALL set: every frame drawn whole (to rule damage out)
 
@@ -153,8 +156,8 @@ struct GlRenderer::State {
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
     void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
-    bool KeepPicture();
-    void FreePicture();
+    bool KeepPicture(KeptPicture& p);
+    void FreePicture(KeptPicture& p);
 };
 
 GlRenderer::GlRenderer() : _s(std::make_unique<State>()) {}
@@ -232,7 +235,7 @@ bool GlRenderer::Init(std::string* error) {
 
 void GlRenderer::Shutdown() {
     State& s = *_s;
-    s.FreePicture();
+    for (KeptPicture& p : s.pictures) s.FreePicture(p);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -260,6 +263,13 @@ void GlRenderer::Render(const DrawList& list) {
                 ++it;
             }
         }
+        // The picture a pan moves into is let go once the view has rested a while.
+        if (!s.scrolledSinceSweep) s.FreePicture(s.pictures[1 - s.current]);
+        s.scrolledSinceSweep = false;
+#ifdef __GLIBC__
+        // What the driver let go of since (pictures, a frame's working memory) goes back too.
+        malloc_trim(0);
+#endif
     }
     glUseProgram(s.program);
     glBindVertexArray(s.vertexArray);
@@ -276,43 +286,43 @@ void GlRenderer::Render(const DrawList& list) {
     // whole), the picture goes to the screen and the interface is drawn over it. Without a
     // kept picture (the driver refused it) the world is drawn whole on the screen each time.
     const size_t world = std::min(list.uiFirstBatch, list.batches.size());
-    const bool kept = s.KeepPicture();  // a new one starts the damage afresh
+    KeptPicture& kept = s.pictures[s.current];
+    const bool keeping = s.KeepPicture(kept);  // a new one starts the damage afresh
     s.damage.Update(list, s.width, s.height);
-    if (!kept) {
+    if (!keeping) {
         s.damage.Reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         s.Clear(list);
         s.DrawBatches(list, 0, world);
     } else {
         const int w = s.width, h = s.height;
-        const auto copy = [w, h](GLuint from, GLuint to, int dx, int dy) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        const auto copy = [w, h](const KeptPicture& from, GLuint to, int dx, int dy) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
             glBlitFramebuffer(0, 0, w, h, dx, dy, w + dx, h + dy, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, to);
         };
-        const auto redraw = [&] {
+        KeptPicture& moved = s.pictures[1 - s.current];
+        if (s.damage.Full() || s.redrawAll || (s.damage.Scrolled() && !s.KeepPicture(moved))) {
+            glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+            s.Clear(list);
+            s.DrawBatches(list, 0, world);
+            copy(kept, 0, 0, 0);
+        } else {
+            // A pan moves the kept picture into the other one, where what the move uncovered
+            // or changed is drawn over it; that one is kept from now on.
+            if (s.damage.Scrolled()) {
+                const auto [dx, dy] = s.damage.Scroll();
+                copy(kept, moved.framebuffer, dx, dy);
+                s.current = 1 - s.current;
+                s.scrolledSinceSweep = true;
+            }
+            KeptPicture& picture = s.pictures[s.current];
+            glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
             glEnable(GL_SCISSOR_TEST);
             for (const ScreenRect& r : s.damage.Rects()) s.DrawWithin(list, r);
             glDisable(GL_SCISSOR_TEST);
-        };
-        if (s.damage.Full() || s.redrawAll) {
-            glBindFramebuffer(GL_FRAMEBUFFER, s.picture.framebuffer);
-            s.Clear(list);
-            s.DrawBatches(list, 0, world);
-            copy(s.picture.framebuffer, 0, 0, 0);
-        } else if (s.damage.Scrolled()) {
-            // The view panned: the kept picture goes on the screen moved with it, what the move
-            // uncovered or changed is drawn over it there, and the result is kept in its place.
-            const auto [dx, dy] = s.damage.Scroll();
-            copy(s.picture.framebuffer, 0, dx, dy);
-            redraw();
-            copy(0, s.picture.framebuffer, 0, 0);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, s.picture.framebuffer);
-            redraw();
-            copy(s.picture.framebuffer, 0, 0, 0);
+            copy(picture, 0, 0, 0);
         }
     }
     s.DrawBatches(list, world, list.batches.size());
@@ -325,34 +335,38 @@ void GlRenderer::Render(const DrawList& list) {
     s.uploaded = 0;
 }
 
-// The kept picture at the drawable's size; false (nothing kept) if the driver refuses.
-bool GlRenderer::State::KeepPicture() {
-    KeptPicture& c = picture;
-    if (c.framebuffer && c.width == width && c.height == height) return true;
-    FreePicture();
-    damage.Reset();  // whatever was kept is gone
-    glGenFramebuffers(1, &c.framebuffer);
-    glGenRenderbuffers(1, &c.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, c.color);
+// A kept picture at the drawable's size; false (nothing kept) if the driver refuses.
+bool GlRenderer::State::KeepPicture(KeptPicture& p) {
+    if (p.framebuffer && p.width == width && p.height == height) return true;
+    FreePicture(p);
+    if (&p == &pictures[current]) damage.Reset();  // whatever was kept is gone
+    glGenFramebuffers(1, &p.framebuffer);
+    glGenRenderbuffers(1, &p.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, p.color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.color);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p.color);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // A pan's copy reaches past the picture's edge, and the first such copy has the driver
+    // build a program for it: two pixels copied past this one's edge build it now, while a
+    // new picture is drawn whole anyway, rather than at the first pan (a hitch of tens of
+    // milliseconds on a software rasteriser).
+    if (complete && width > 3)
+        glBlitFramebuffer(0, 0, 2, 1, width - 1, 0, width + 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
-        FreePicture();
+        FreePicture(p);
         return false;
     }
-    c.width = width;
-    c.height = height;
+    p.width = width;
+    p.height = height;
     return true;
 }
 
-void GlRenderer::State::FreePicture() {
-    KeptPicture& c = picture;
-    if (c.framebuffer) glDeleteFramebuffers(1, &c.framebuffer);
-    if (c.color) glDeleteRenderbuffers(1, &c.color);
-    c = KeptPicture{};
+void GlRenderer::State::FreePicture(KeptPicture& p) {
+    if (p.framebuffer) glDeleteFramebuffers(1, &p.framebuffer);
+    if (p.color) glDeleteRenderbuffers(1, &p.color);
+    p = KeptPicture{};
 }
 
 void GlRenderer::State::Clear(const DrawList& list) {
