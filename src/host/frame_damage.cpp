@@ -98,20 +98,15 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
         return;
     }
 
-    _lastByHash.clear();
-    for (size_t j = 0; j < _last.quads.size(); ++j) {
-        auto [it, fresh] = _lastByHash.emplace(_last.quads[j].hash, static_cast<int64_t>(j));
-        if (!fresh) it->second = -1;  // two alike: neither can be told apart, both count as new
-    }
+    IndexLastFrame();
     _lastMatched.assign(_last.quads.size(), 0);
     _tiles.assign(static_cast<size_t>(_columns) * _rows, 0);
     // A quad is kept when it was there last frame and after every quad kept before it.
     int64_t lastKept = -1;
     for (size_t i = 0; i < _now.quads.size(); ++i) {
-        auto it = _lastByHash.find(_now.quads[i].hash);
-        if (it != _lastByHash.end() && it->second > lastKept &&
-            SameQuad(_now, i, _last, static_cast<size_t>(it->second))) {
-            lastKept = it->second;
+        const int64_t j = LastIndexOf(_now.quads[i].hash);
+        if (j > lastKept && SameQuad(_now, i, _last, static_cast<size_t>(j))) {
+            lastKept = j;
             _lastMatched[static_cast<size_t>(lastKept)] = 1;
             continue;
         }
@@ -139,6 +134,36 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
     long area = 0;
     for (const ScreenRect& r : _rects) area += r.Area();
     _share = static_cast<float>(area) / (static_cast<float>(width) * static_cast<float>(height));
+}
+
+void FrameDamage::IndexLastFrame() {
+    size_t size = 16;
+    while (size < _last.quads.size() * 2) size *= 2;
+    _lastByHash.assign(size, Slot{});
+    for (size_t j = 0; j < _last.quads.size(); ++j) {
+        const uint64_t hash = _last.quads[j].hash;
+        for (size_t k = hash & (size - 1);; k = (k + 1) & (size - 1)) {
+            Slot& slot = _lastByHash[k];
+            if (slot.index == kEmpty) {
+                slot = {hash, static_cast<int64_t>(j)};
+                break;
+            }
+            if (slot.hash == hash) {
+                slot.index = kTwice;  // two alike: neither can be told apart, both count as new
+                break;
+            }
+        }
+    }
+}
+
+// Last frame's index of the quad with this hash; negative when none (or two) had it.
+int64_t FrameDamage::LastIndexOf(uint64_t hash) const {
+    const size_t size = _lastByHash.size();
+    for (size_t k = hash & (size - 1);; k = (k + 1) & (size - 1)) {
+        const Slot& slot = _lastByHash[k];
+        if (slot.index == kEmpty) return kEmpty;
+        if (slot.hash == hash) return slot.index;
+    }
 }
 
 // Whether the world's projection is last frame's moved across the screen by whole pixels

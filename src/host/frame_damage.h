@@ -22,7 +22,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,7 +88,16 @@ private:
     void MakeRects();
 
     Frame _now, _last;
-    std::unordered_map<uint64_t, int64_t> _lastByHash;  // quad hash -> last frame's index; -1: seen twice
+    // Last frame's quads by hash, open addressing (reused, so a frame allocates nothing once
+    // warmed up): the index of the quad, or kTwice when two share the hash.
+    struct Slot {
+        uint64_t hash = 0;
+        int64_t index = kEmpty;
+    };
+    static constexpr int64_t kEmpty = -2, kTwice = -1;
+    void IndexLastFrame();
+    int64_t LastIndexOf(uint64_t hash) const;
+    std::vector<Slot> _lastByHash;
     std::vector<uint8_t> _lastMatched;
     std::vector<uint8_t> _tiles;  // 1: damaged
     int _columns = 0, _rows = 0;
