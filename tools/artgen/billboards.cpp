@@ -24,28 +24,14 @@ const Rgb kOutline = Rgb::Hex(0x4a2e17);
 
 void Plank(cairo_t* cr, double x, double y, double w, double h, Rgb wood) {
     cairo_rectangle(cr, x, y, w, h);
-    cairo_pattern_t* g = cairo_pattern_create_linear(x, y, x, y + h);
-    const Rgb light = wood.Shade(1.12), dark = wood.Shade(0.86);
-    cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetColor(cr, kOutline);
-    StrokePx(cr, 2.4);
+    ShadeAndOutline(cr, cairo_pattern_create_linear(x, y, x, y + h), wood.Shade(1.12), wood.Shade(0.86),
+                    kOutline, 2.4);
 }
 
 void Post(cairo_t* cr, double cx, double top, double bottom, double w) {
     cairo_rectangle(cr, cx - w / 2, top, w, bottom - top);
-    cairo_pattern_t* g = cairo_pattern_create_linear(cx - w / 2, 0, cx + w / 2, 0);
-    const Rgb light = pal::kWoodLight, dark = pal::kWoodDark;
-    cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetColor(cr, kOutline);
-    StrokePx(cr, 2.4);
+    ShadeAndOutline(cr, cairo_pattern_create_linear(cx - w / 2, 0, cx + w / 2, 0), pal::kWoodLight,
+                    pal::kWoodDark, kOutline, 2.4);
 }
 
 void Nail(cairo_t* cr, double x, double y) {

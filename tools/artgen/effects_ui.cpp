@@ -75,14 +75,8 @@ void DropShape(cairo_t* cr, Rgb color, Rgb light) {
     cairo_curve_to(cr, -0.4, 1.0, -0.75, 0.75, -0.75, 0.3);
     cairo_curve_to(cr, -0.75, -0.15, -0.25, -0.6, 0, -1.05);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_radial(-0.25, 0.1, 0.05, 0, 0.3, 1.0);
-    cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, color.r, color.g, color.b);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetColor(cr, color.Shade(0.55));
-    StrokePx(cr, 2.5);
+    ShadeAndOutline(cr, cairo_pattern_create_radial(-0.25, 0.1, 0.05, 0, 0.3, 1.0), light, color,
+                    color.Shade(0.55), 2.5);
     cairo_move_to(cr, -0.42, 0.2);
     cairo_curve_to(cr, -0.42, -0.05, -0.25, -0.3, -0.12, -0.45);
     SetColor(cr, Rgb{1, 1, 1}, 0.8);

@@ -73,6 +73,16 @@ void FillAndOutline(cairo_t* cr, Rgb fill, double width, double alpha) {
     StrokePx(cr, width);
 }
 
+void ShadeAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb from, Rgb to, Rgb outline, double width) {
+    cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
+    cairo_set_source(cr, gradient);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(gradient);
+    SetColor(cr, outline);
+    StrokePx(cr, width);
+}
+
 void EllipsePath(cairo_t* cr, V2 c, double rx, double ry) {
     cairo_save(cr);
     cairo_translate(cr, c.x, c.y);

@@ -204,6 +204,9 @@ void EllipsePath(cairo_t* cr, V2 centre, double rx, double ry);
 
 // Fills the current path and outlines it in a darker shade of `fill`.
 void FillAndOutline(cairo_t* cr, Rgb fill, double width = Painter::kOutline, double alpha = 1.0);
+// Fills the current path with `gradient` running from `from` to `to` (the pattern is used up)
+// and outlines it in `outline`, `width` device pixels wide.
+void ShadeAndOutline(cairo_t* cr, cairo_pattern_t* gradient, Rgb from, Rgb to, Rgb outline, double width);
 
 // Flat ground patch under a building: a diamond of n cells, inset, with a soft edge.
 enum class PatchStyle { Dirt, Flagstones, Camp, Rock, Pond, Leaves };

@@ -346,15 +346,8 @@ void RoundButton(cairo_t* cr, const Cell& cell, bool pressed, ButtonStyle style,
     cairo_fill(cr);
     disc(y);
     const Rgb face = pressed ? colors.face.Shade(0.9) : colors.face;
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.35, y - r * 0.45, r * 0.1, cx, y, r * 1.1);
-    const Rgb light = face.Shade(1.2), dark = face.Shade(0.8);
-    cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetColor(cr, colors.rim);
-    StrokePx(cr, 3.5);
+    ShadeAndOutline(cr, cairo_pattern_create_radial(cx - r * 0.35, y - r * 0.45, r * 0.1, cx, y, r * 1.1),
+                    face.Shade(1.2), face.Shade(0.8), colors.rim, 3.5);
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, y, r - 5, kPi * 1.05, kPi * 1.6);
     SetColor(cr, Rgb{1, 1, 1}, pressed ? 0.3 : 0.55);
@@ -471,15 +464,8 @@ void Star(cairo_t* cr, const Cell& cell, bool earned) {
     const Rgb rim = earned ? Rgb::Hex(0x8a5a10) : Rgb::Hex(0x4a443c);
     DropShadow(cr, [&] { StarPath(cr, cx, cy, outer, inner); }, 4, 0.35, 4);
     StarPath(cr, cx, cy, outer, inner);
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx - outer * 0.3, cy - outer * 0.4, 2, cx, cy, outer);
-    const Rgb light = face.Shade(1.25), dark = face.Shade(0.78);
-    cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetColor(cr, rim);
-    StrokePx(cr, 4);
+    ShadeAndOutline(cr, cairo_pattern_create_radial(cx - outer * 0.3, cy - outer * 0.4, 2, cx, cy, outer),
+                    face.Shade(1.25), face.Shade(0.78), rim, 4);
     StarPath(cr, cx, cy, outer * 0.72, inner * 0.72);
     SetColor(cr, Rgb{1, 1, 1}, earned ? 0.45 : 0.2);
     StrokePx(cr, 2);
