@@ -78,6 +78,9 @@ struct Catalogue {
 // Everything artgen draws, built once.
 const Catalogue& TheCatalogue();
 
+// Calls work(i) for every i below count, spread over up to eight of the machine's cores.
+void ParallelFor(size_t count, const std::function<void(size_t)>& work);
+
 // --- Buildings (buildings.cpp) --------------------------------------------------
 // A model draws a building's solids through a painter; the same call casts its shadow
 // when the painter collects shadows. `frame` animates the working part.

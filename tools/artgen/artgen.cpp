@@ -29,7 +29,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -113,24 +112,16 @@ bool WritePng(cairo_surface_t* surface, const fs::path& file) {
 // Renders (and optionally writes) every sheet, spread over the machine's cores.
 bool RenderAll(const std::vector<const Sheet*>& sheets, const fs::path* outDir,
                std::map<std::string, Surface>* keep) {
-    std::atomic<size_t> next{0};
     std::atomic<bool> ok{true};
     std::vector<Surface> results(sheets.size());
-    auto work = [&] {
-        for (size_t i; (i = next++) < sheets.size();) {
-            Surface s = Render(*sheets[i]);
-            if (outDir && !WritePng(s.get(), *outDir / (sheets[i]->file + ".png"))) {
-                std::cerr << "artgen: cannot write " << (*outDir / (sheets[i]->file + ".png")).string() << '\n';
-                ok = false;
-            }
-            if (keep) results[i] = std::move(s);
+    ParallelFor(sheets.size(), [&](size_t i) {
+        Surface s = Render(*sheets[i]);
+        if (outDir && !WritePng(s.get(), *outDir / (sheets[i]->file + ".png"))) {
+            std::cerr << "artgen: cannot write " << (*outDir / (sheets[i]->file + ".png")).string() << '\n';
+            ok = false;
         }
-    };
-    const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
+        if (keep) results[i] = std::move(s);
+    });
     if (keep)
         for (size_t i = 0; i < sheets.size(); ++i) (*keep)[sheets[i]->file] = std::move(results[i]);
     return ok;

@@ -536,15 +536,7 @@ void CropToInk(Catalogue& c) {
     std::vector<Sheet*> todo;
     for (Sheet& s : c.sheets)
         if (!s.opaque && shown.count(s.file)) todo.push_back(&s);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < todo.size();) todo[i]->crop = InkCrop(*todo[i]);
-    };
-    const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
+    ParallelFor(todo.size(), [&](size_t i) { todo[i]->crop = InkCrop(*todo[i]); });
 }
 
 Catalogue Build() {
@@ -567,6 +559,18 @@ const Sheet* Catalogue::FindSheet(const std::string& file) const {
     for (const Sheet& s : sheets)
         if (s.file == file) return &s;
     return nullptr;
+}
+
+void ParallelFor(size_t count, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < count;) work(i);
+    };
+    const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
 }
 
 const Catalogue& TheCatalogue() {
