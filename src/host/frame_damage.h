@@ -33,7 +33,6 @@ struct ScreenRect {
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
     bool Overlaps(const ScreenRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
     int Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
-    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 
 class FrameDamage {
