@@ -120,6 +120,29 @@ void StoneCourses(cairo_t* cr, double width, double height, double lit, Rgb ston
     }
 }
 
+// A square plinth of dressed stone, `half` from the centre each way and `height` tall, its
+// top paved with square flags `flag` wide. The two walls take the courses of `seed` and the next.
+void PavedPlinth(Painter& p, double half, double height, Rgb stone, std::uint64_t seed, double course,
+                 double flag) {
+    const double w = 2 * half;
+    p.Box({-half, 0, -half}, {half, height, half}, stone.Shade(0.95), stone);
+    OnLeftWall(p, -half, -half, half, 0, height,
+               [&](cairo_t* cr, double lit) { StoneCourses(cr, w, height, lit, stone, seed, course); });
+    OnRightWall(p, -half, -half, half, 0, height,
+                [&](cairo_t* cr, double lit) { StoneCourses(cr, w, height, lit, stone, seed + 1, course); });
+    if (p.Casting()) return;
+    p.OnFace({-half, height, -half}, {1, 0, 0}, {0, 0, 1}, [&](cairo_t* cr) {
+        for (double a = flag; a < w; a += flag) {
+            cairo_move_to(cr, a, 0);
+            cairo_line_to(cr, a, w);
+            cairo_move_to(cr, 0, a);
+            cairo_line_to(cr, w, a);
+        }
+        SetColor(cr, stone.Shade(0.78), 0.8);
+        StrokePx(cr, 1.2);
+    });
+}
+
 void Planks(cairo_t* cr, double width, double height, double lit, Rgb wood, bool vertical, double step = 0.11) {
     if (vertical)
         for (double u = step; u < width; u += step) {
@@ -323,22 +346,7 @@ void Trunk(Painter& p, double r, double h) {
 void TownCenter(Painter& p, int) {
     const Rgb stone = pal::kStone, plaster = pal::kPlaster, roof = pal::kRoofRed;
     const double plinth = 0.2;
-    p.Box({-1.8, 0, -1.8}, {1.8, plinth, 1.8}, stone.Shade(0.95), stone);
-    OnLeftWall(p, -1.8, -1.8, 1.8, 0, plinth, [&](cairo_t* cr, double lit) { StoneCourses(cr, 3.6, plinth, lit, stone, 11, 0.1); });
-    OnRightWall(p, -1.8, -1.8, 1.8, 0, plinth, [&](cairo_t* cr, double lit) { StoneCourses(cr, 3.6, plinth, lit, stone, 12, 0.1); });
-    // Flagstones of the yard.
-    if (!p.Casting()) {
-        p.OnFace({-1.8, plinth, -1.8}, {1, 0, 0}, {0, 0, 1}, [&](cairo_t* cr) {
-            for (double a = 0.3; a < 3.6; a += 0.3) {
-                cairo_move_to(cr, a, 0);
-                cairo_line_to(cr, a, 3.6);
-                cairo_move_to(cr, 0, a);
-                cairo_line_to(cr, 3.6, a);
-            }
-            SetColor(cr, stone.Shade(0.78), 0.8);
-            StrokePx(cr, 1.2);
-        });
-    }
+    PavedPlinth(p, 1.8, plinth, stone, 11, 0.1, 0.3);  // the flagstones of the yard
 
     // The keep at the back corner.
     const double k0 = 0.35, k1 = 1.5, kTop = 2.45;
@@ -927,21 +935,7 @@ const V3 kPivot{0.3, 1.45, 0.3};
 void ElixirCollector(Painter& p, int) {
     const Rgb stone = pal::kStone;
     const double deck = 0.12;
-    p.Box({-1.22, 0, -1.22}, {1.22, deck, 1.22}, stone.Shade(0.95), stone);
-    OnLeftWall(p, -1.22, -1.22, 1.22, 0, deck, [&](cairo_t* cr, double lit) { StoneCourses(cr, 2.44, deck, lit, stone, 71, 0.12); });
-    OnRightWall(p, -1.22, -1.22, 1.22, 0, deck, [&](cairo_t* cr, double lit) { StoneCourses(cr, 2.44, deck, lit, stone, 72, 0.12); });
-    if (!p.Casting()) {
-        p.OnFace({-1.22, deck, -1.22}, {1, 0, 0}, {0, 0, 1}, [&](cairo_t* cr) {
-            for (double a = 0.305; a < 2.44; a += 0.305) {
-                cairo_move_to(cr, a, 0);
-                cairo_line_to(cr, a, 2.44);
-                cairo_move_to(cr, 0, a);
-                cairo_line_to(cr, 2.44, a);
-            }
-            SetColor(cr, stone.Shade(0.78), 0.8);
-            StrokePx(cr, 1.2);
-        });
-    }
+    PavedPlinth(p, 1.22, deck, stone, 71, 0.12, 0.305);
     // The frame's back post, the well, then the front post and the cross beam.
     p.Rod(kWell + V3{0, 0, 0.82}, kPivot + V3{0, 0.05, 0.12}, 0.05, pal::kWood);
     p.Frustum(kWell, 0.74, 0.72, 0.45, stone, stone.Shade(1.05));
