@@ -7,8 +7,8 @@
 #include "camera/camera_bound_script.h"
 #include "host/engine.h"
 #include "host/event_system.h"
-#include "host/scene_object.h"
 #include "host/render.h"
+#include "host/scene_object.h"
 #include "items/base_item_script.h"
 #include "presentation/base_item_renderer_script.h"
 
