@@ -2,6 +2,8 @@
 // and the ones a ray must not find.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/engine.h"
 #include "host/physics.h"
 #include "host/scene_object.h"
@@ -120,6 +122,34 @@ TEST_F(RaycastTest, BoxesFollowTheirObjectsAndParentsWithRotationAndScale) {
 
     box->Owner().SetLocalScale({0, 3, 3});
     EXPECT_FALSE(Cast(Down(0.5f, -2.5f), &hit)) << "squashed flat: nothing to hit";
+}
+
+// What a tap weighs when boxes stand in front of one another: every box along the ray, nearest
+// first, each judged as the nearest-hit cast judges it.
+TEST_F(RaycastTest, EveryHitComesNearestFirst) {
+    BoxCollider* ground = Box({0, -0.5f, 0}, {100, 1, 100}, groundLayer);
+    BoxCollider* low = Box({5, 1, 5}, {2, 2, 2}, itemLayer);
+    BoxCollider* high = Box({5, 5, 5}, {2, 2, 2}, itemLayer);
+    Box({5, 3, 5}, {2, 1, 2}, itemLayer)->enabled = false;
+    BoxCollider* twinA = Box({30, 1, 30}, {2, 2, 2}, itemLayer);
+    Box({30, 1, 30}, {2, 2, 2}, itemLayer);
+    const int items = 1 << itemLayer;
+    const auto all = [&](Ray ray, float maxDistance, int mask) {
+        std::vector<RaycastHit> hits(3);  // whatever was there before goes
+        const size_t count = Physics::RaycastAll(ray, maxDistance, mask, hits);
+        EXPECT_EQ(count, hits.size());
+        std::vector<BoxCollider*> colliders;
+        for (const RaycastHit& h : hits) colliders.push_back(h.collider);
+        return colliders;
+    };
+    EXPECT_EQ(all(Down(5, 5), 1000, Physics::kAllLayers), (std::vector<BoxCollider*>{high, low, ground}));
+    EXPECT_EQ(all(Down(5, 5), 1000, items), (std::vector<BoxCollider*>{high, low}));
+    EXPECT_EQ(all(Down(5, 5), 95, items), (std::vector<BoxCollider*>{high}));
+    EXPECT_TRUE(all(Down(50, 50), 1000, items).empty());
+    RaycastHit nearest;
+    ASSERT_TRUE(Cast(Down(30, 30), &nearest, 1000, items));
+    EXPECT_EQ(nearest.collider, twinA);
+    EXPECT_EQ(all(Down(30, 30), 1000, items).front(), twinA) << "a tie is led by the one the nearest-hit cast picks";
 }
 
 TEST_F(RaycastTest, AFreedColliderLeavesTheScene) {

@@ -2,12 +2,15 @@
 #include "camera/camera_manager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "camera/camera_bound_script.h"
 #include "host/engine.h"
 #include "host/event_system.h"
+#include "host/render.h"
 #include "host/scene_object.h"
 #include "items/base_item_script.h"
+#include "presentation/base_item_renderer_script.h"
 
 CameraManager* CameraManager::instance = nullptr;
 
@@ -78,9 +81,28 @@ bool CameraManager::TryGetRaycastHit(Vec2 touch, RaycastHit* hit, RaycastTarget 
 }
 
 BaseItemScript* CameraManager::TryGetRaycastHitBaseItem(Vec2 touch) const {
-    RaycastHit hit;
-    if (!TryGetRaycastHit(touch, &hit, RaycastTarget::BASE_ITEM)) return nullptr;
-    return hit.collider->Owner().GetComponent<BaseItemScript>();
+    if (!MainCamera) return nullptr;
+    // Kept between picks, so a tap allocates nothing once warmed up.
+    static std::vector<RaycastHit> hits;
+    static std::vector<const QuadRenderer*> quads;
+    static std::vector<BaseItemScript*> quadItems;
+    if (!Physics::RaycastAll(MainCamera->ScreenPointToRay(touch), kRayLength, _layerMaskBaseItemCollider, hits))
+        return nullptr;
+    // A box stands over a footprint and a picture rises above it, so a box in front often
+    // covers the visible roof of an item behind: of the items whose boxes the ray meets, the
+    // one whose picture is drawn in front with ink under the pointer is the one the player sees.
+    quads.clear();
+    quadItems.clear();
+    for (const RaycastHit& hit : hits) {
+        BaseItemScript* item = hit.collider->Owner().GetComponent<BaseItemScript>();
+        if (!item || !item->Renderer) continue;
+        item->Renderer->AppendPictureQuads(quads);
+        quadItems.resize(quads.size(), item);
+    }
+    if (const int front = FrontQuadWithInkAt(*MainCamera, touch, quads); front >= 0)
+        return quadItems[static_cast<size_t>(front)];
+    // No picture has ink there (between a picture's edge and its box's): the nearest box.
+    return hits.front().collider->Owner().GetComponent<BaseItemScript>();
 }
 
 Vec3 CameraManager::TryGetRaycastHitBaseGround(Vec2 touch) const {

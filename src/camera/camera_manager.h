@@ -8,7 +8,8 @@
 //
 // Each frame, unless the pointer is over a window widget: item tap, item drag, ground tap,
 // pan, zoom, in that order. Items and the ground are picked by rays from the camera against
-// the colliders on two layers. The controller never acts on the game itself.
+// the colliders on two layers; of the items a ray meets, the one whose picture shows under the
+// pointer wins. The controller never acts on the game itself.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +99,8 @@ public:
     // --- Gestures
     bool IsUsingUI() const;
     bool TryGetRaycastHit(Vec2 touch, RaycastHit* hit, RaycastTarget target) const;
+    // Of the items whose boxes the ray meets, the one whose picture is drawn in front with ink
+    // under the point; the nearest box's item where none has ink there.
     BaseItemScript* TryGetRaycastHitBaseItem(Vec2 touch) const;
     // The no-hit point when the ray misses the ground.
     Vec3 TryGetRaycastHitBaseGround(Vec2 touch) const;

@@ -1,6 +1,7 @@
-// Layer names, box colliders and the nearest-hit ray cast.
+// Layer names, box colliders and the ray casts: the nearest hit, or every hit in order.
 #include "host/physics.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -192,6 +193,34 @@ bool PhysicsScene::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, i
     return true;
 }
 
+size_t PhysicsScene::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                std::vector<RaycastHit>& hits) const {
+    hits.clear();
+    const uint32_t mask = static_cast<uint32_t>(layerMask);
+    const float limit = std::min(maxDistance, kInfinity);
+    const FastRay fast(ray.origin, ray.direction);
+    for (const BoxCollider* c : _colliders) {
+        const SceneObject& o = c->Owner();
+        if (o.layer < 0 || o.layer >= LayerMask::kLayerCount || !(mask & (1u << o.layer))) continue;
+        const BoxCollider::WorldBox& box = c->World();
+        float enter = 0, exit = 0;
+        if (!box.valid || !Slabs(fast, box.min, box.max, &enter, &exit) || exit < 0 || enter > limit) continue;
+        if (!c->IsActiveAndEnabled()) continue;
+        RaycastHit candidate;
+        if (!c->RaycastExact(box, ray, limit, &candidate)) continue;
+        // A ray crosses few boxes, so an insertion keeps them in order cheaply; after the
+        // equal ones, so the first of a tie is the one Raycast picks.
+        hits.push_back(candidate);
+        for (size_t i = hits.size() - 1; i > 0 && hits[i - 1].distance > hits[i].distance; --i)
+            std::swap(hits[i - 1], hits[i]);
+    }
+    return hits.size();
+}
+
 bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) {
     return Engine::Current().physics.Raycast(ray, hit, maxDistance, layerMask);
+}
+
+size_t Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<RaycastHit>& hits) {
+    return Engine::Current().physics.RaycastAll(ray, maxDistance, layerMask, hits);
 }

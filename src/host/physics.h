@@ -8,7 +8,8 @@
 // A collider is a box in its object's local space (so it follows the object's position,
 // rotation and scale) on the layer of its object. Disabled colliders and colliders of
 // inactive objects are not hit, nor is a box that contains the ray's origin. There are no
-// rigid bodies, no overlap queries and no contacts: only rays.
+// rigid bodies, no overlap queries and no contacts: only rays (the nearest hit, or every hit
+// nearest first).
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,9 @@ private:
 class PhysicsScene {
 public:
     bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) const;
+    // Every hit, as Raycast would judge each box, into `hits` (emptied first), nearest first;
+    // boxes hit at the same distance keep the order in which Raycast prefers them.
+    size_t RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<RaycastHit>& hits) const;
     size_t ColliderCount() const { return _colliders.size(); }
 
 private:
@@ -98,4 +102,6 @@ public:
     // The nearest hit of the ray among the current engine's colliders whose layer is in
     // `layerMask`, no farther than maxDistance; false (hit untouched) when there is none.
     static bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask = kAllLayers);
+    // Every such hit, nearest first, into `hits` (its memory reused); how many there are.
+    static size_t RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<RaycastHit>& hits);
 };

@@ -400,3 +400,96 @@ void BuildDrawList(const Camera& camera, DrawList& out) {
     Emitter emitter(out, scratch);
     for (const SortKey& key : scratch.keys) emitter.Draw(scratch.entries[key.index]);
 }
+
+// --- Picking by picture -----------------------------------------------------------
+
+namespace {
+// Where a ray meets a quad, in the quad's own terms: (s, t) from its bottom-left corner, each
+// in [0, 1) inside it. False when it meets the quad's plane behind the ray's origin, outside
+// the quad, or not at all (a quad seen edge-on or squashed flat).
+bool QuadPointOnRay(const Mat4& world, const Ray& ray, Vec2* st) {
+    const Vec3 centre = world.MultiplyPoint({0, 0, 0});
+    const Vec3 ax = world.MultiplyVector({1, 0, 0}), ay = world.MultiplyVector({0, 1, 0});
+    // centre + x ax + y ay = origin + distance dir, solved for (x, y, distance) by Cramer's rule.
+    const Vec3 back = -ray.direction, r = ray.origin - centre;
+    const Vec3 ayBack = Vec3::Cross(ay, back);
+    const float det = Vec3::Dot(ax, ayBack);
+    if (!(std::fabs(det) > 1e-6f * ax.Magnitude() * ay.Magnitude())) return false;
+    const float distance = Vec3::Dot(ax, Vec3::Cross(ay, r)) / det;
+    if (distance < 0) return false;
+    const float s = Vec3::Dot(r, ayBack) / det + 0.5f, t = Vec3::Dot(ax, Vec3::Cross(r, back)) / det + 0.5f;
+    if (!(s >= 0 && s < 1 && t >= 0 && t < 1)) return false;
+    *st = {s, t};
+    return true;
+}
+
+// The texture coordinates at (s, t) of a quad: it is drawn as two triangles split from its
+// bottom-left to its top-right corner, each spreading its corners' coordinates evenly.
+Vec2 UvAt(const QuadUv& uv, Vec2 st) {
+    const Vec2 bl = uv[0], tr = uv[1], br = uv[2], tl = uv[3];
+    return st.y >= st.x ? bl + (tr - tl) * st.x + (tl - bl) * st.y : bl + (br - bl) * st.x + (tr - br) * st.y;
+}
+
+bool InkedAt(const Texture& t, Vec2 uv) {
+    const int w = t.width, h = t.height;
+    const size_t words = t.InkWords();
+    if (w <= 0 || h <= 0 || t.ink.size() != words * static_cast<size_t>(h)) return false;
+    const int x = static_cast<int>(std::clamp(std::floor(uv.x * static_cast<float>(w)), 0.0f, w - 1.0f));
+    const int y = static_cast<int>(std::clamp(std::floor((1 - uv.y) * static_cast<float>(h)), 0.0f, h - 1.0f));
+    return (t.ink[static_cast<size_t>(y) * words + static_cast<size_t>(x) / 64] >> (x % 64)) & 1;
+}
+
+// Where a renderer comes in the draw list's walk of the scene, as numbers that compare in the
+// walk's order: the root's place among the engine's roots, then at each level down the child's
+// place counted after its parent's components (an object's renderers are drawn before its
+// children's), and last the renderer's place among its object's components.
+void ScenePlace(const Component& c, std::vector<size_t>& place) {
+    place.clear();
+    const SceneObject& o = c.Owner();
+    for (size_t i = 0; i < o.ComponentCount(); ++i)
+        if (o.ComponentAt(i) == &c) place.push_back(i);
+    const Engine& engine = Engine::Current();
+    for (const SceneObject* child = &o; child; child = child->Parent()) {
+        const SceneObject* parent = child->Parent();
+        const size_t count = parent ? parent->ChildCount() : engine.RootCount();
+        for (size_t i = 0; i < count; ++i)
+            if ((parent ? parent->Child(i) : engine.Root(i)) == child)
+                place.push_back(parent ? parent->ComponentCount() + i : i);
+    }
+    std::reverse(place.begin(), place.end());
+}
+
+// Whether `a` is drawn after (over) `b`, both of them drawn.
+bool DrawnOver(const QuadRenderer& a, float depthA, const QuadRenderer& b, float depthB) {
+    if (a.material->renderQueue != b.material->renderQueue)
+        return a.material->renderQueue > b.material->renderQueue;
+    if (depthA != depthB) return depthA < depthB;
+    // Equal in queue and depth the walk decides; that is rare enough to work out afresh.
+    std::vector<size_t> placeA, placeB;
+    ScenePlace(a, placeA);
+    ScenePlace(b, placeB);
+    return std::lexicographical_compare(placeB.begin(), placeB.end(), placeA.begin(), placeA.end());
+}
+}  // namespace
+
+int FrontQuadWithInkAt(const Camera& camera, Vec2 screen, std::span<const QuadRenderer* const> quads) {
+    const Ray ray = camera.ScreenPointToRay(screen);
+    const Vec3 forward = camera.Owner().WorldRotation() * Vec3{0, 0, 1};
+    int front = -1;
+    float frontDepth = 0;
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const QuadRenderer* q = quads[i];
+        if (!q || !q->enabled || !q->material || !q->material->mainTexture) continue;
+        if (ToRgba(Multiply(q->material->color, q->color)).a == 0 || !q->Owner().ActiveInHierarchy()) continue;
+        const Mat4 world = q->Owner().LocalToWorld();
+        Vec2 st;
+        if (!QuadPointOnRay(world, ray, &st) || !InkedAt(*q->material->mainTexture, UvAt(q->uv, st))) continue;
+        // As the draw list measures depth: the object's place along the view.
+        const float depth = Vec3::Dot({world.m[3][0], world.m[3][1], world.m[3][2]}, forward);
+        if (front < 0 || DrawnOver(*q, depth, *quads[static_cast<size_t>(front)], frontDepth)) {
+            front = static_cast<int>(i);
+            frontDepth = depth;
+        }
+    }
+    return front;
+}

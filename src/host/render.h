@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -141,3 +142,15 @@ class Camera;
 // Collects every visible renderer of the current engine seen by `camera` into `out`
 // (reusing its memory: once warmed up, building a frame allocates nothing).
 void BuildDrawList(const Camera& camera, DrawList& out);
+
+// --- Picking by picture
+// Which of `quads` shows ink under a screen point of `camera` (pixels from the bottom-left):
+// the index of the one drawn in front there, or -1 when none has an inked texel under it.
+// "In front" is the draw list's order (render queue, then depth, then scene order). Only
+// quads that would be drawn count: enabled, on an active object, with a textured material
+// and not wholly transparent. The point meets the exact view, not the draw list's whole-pixel
+// snap of it, so near an edge of the ink the answer may be half a pixel off.
+//
+//   const QuadRenderer* candidates[] = {roof, wall};
+//   int front = FrontQuadWithInkAt(*camera, tap, candidates);   // -1: look at the boxes
+int FrontQuadWithInkAt(const Camera& camera, Vec2 screen, std::span<const QuadRenderer* const> quads);

@@ -91,6 +91,13 @@ void BaseItemRendererScript::AddRenderQuad(const SpriteCollection::TextureData* 
     if (layer == 0) _groundPatch = quad;
 }
 
+void BaseItemRendererScript::AppendPictureQuads(std::vector<const QuadRenderer*>& quads) const {
+    for (const auto& ref : _renderQuads)
+        if (const RenderQuadScript* quad = ref.Get();
+            quad && quad->MeshRenderer && quad->renderingLayer == Common::RenderingLayer::SPRITE)
+            quads.push_back(quad->MeshRenderer);
+}
+
 void BaseItemRendererScript::RandomizeRenderQuadsContainerPosition() {
     if (!RenderQuadsContainer) return;
     const float x = GameRandom().Range(-0.3f, 0.3f);

@@ -16,6 +16,7 @@
 #include "host/object.h"
 
 class BaseItemScript;
+class QuadRenderer;
 class RenderQuadScript;
 class SceneObject;
 
@@ -31,6 +32,9 @@ public:
     void Refresh();
     void ShowGroundPatch(bool isTrue);
     const std::vector<Ref<RenderQuadScript>>& GetRenderQuads() const { return _renderQuads; }
+    // Appends the quads that show the item itself (its sprites, not its ground patch or
+    // shadow): what a tap on its picture aims at.
+    void AppendPictureQuads(std::vector<const QuadRenderer*>& quads) const;
 
 private:
     std::vector<const SpriteCollection::TextureData*> _GetCurrentImageLayers() const;

@@ -6,6 +6,7 @@
 
 void RenderQuadScript::SetData(const SpriteCollection::TextureData& textureData, int /*layer*/) {
     if (!MeshRenderer || !textureData.parent) return;
+    renderingLayer = textureData.parent->renderingLayer;
     MeshRenderer->material = Sprites::GetTextureMaterial(textureData.texture, textureData.parent->renderingLayer,
                                                           textureData.parent->renderingOrder);
 }

@@ -18,6 +18,9 @@ class RenderQuadScript : public Component {
 public:
     QuadRenderer* MeshRenderer = nullptr;  // set in the template; holds the quad's own corners
     TextureSheetAnimationScript* Animator = nullptr;
+    // The rendering layer of the sprite it shows (set by SetData): ground patches and shadows
+    // are drawn under every item and are not part of what a tap aims at.
+    Common::RenderingLayer renderingLayer = Common::RenderingLayer::GROUND;
 
     // The material of the picture's texture; `layer` (the place in the item's stack) is not
     // what orders drawing: the sprite's rendering layer and order are.
