@@ -209,19 +209,40 @@ TEST_F(ItemWindowsTest, TheLastBuilderHutIsNotOfferedForRemoval) {
 TEST_F(ItemWindowsTest, TheInfoWindowListsTheCatalogueValuesAsLabelledRows) {
     struct Case {
         const char* item;
+        const char* title;
         std::vector<std::pair<std::string, std::string>> rows;
     };
     const Case cases[] = {
-        {"Barrack", {{"Grid Size", "3x3"}, {"Build Time", "40s"}, {"Health Points", "400"}}},
-        {"Tower", {{"Grid Size", "3x3"}, {"Build Time", "40s"}, {"Defence Range", "8"}, {"Health Points", "450"},
-                   {"Hit Points", "10"}}},
-        {"GoldMine", {{"Grid Size", "3x3"}, {"Build Time", "30s"}, {"Health Points", "300"},
-                      {"Production Rate", "60"}, {"Product", "gold"}}},
-        {"Wall", {{"Grid Size", "1x1"}, {"Build Time", "5s"}, {"Health Points", "200"}}},
-        {"SwordMan", {{"Build Time", "5s"}, {"Speed", "2"}, {"Attack Range", "1.5"}, {"Health Points", "120"},
-                      {"Hit Points", "12"}}},
-        {"Archer", {{"Build Time", "8s"}, {"Speed", "2.2"}, {"Attack Range", "4"}, {"Health Points", "80"},
-                    {"Hit Points", "8"}}},
+        {"Barrack", "Barrack", {{"Grid Size", "3x3"}, {"Build Time", "40s"}, {"Health Points", "400"}}},
+        {"Tower",
+         "Tower",
+         {{"Grid Size", "3x3"},
+          {"Build Time", "40s"},
+          {"Defence Range", "8"},
+          {"Health Points", "450"},
+          {"Hit Points", "10"}}},
+        {"GoldMine",
+         "Gold Mine",
+         {{"Grid Size", "3x3"},
+          {"Build Time", "30s"},
+          {"Health Points", "300"},
+          {"Production Rate", "60"},
+          {"Product", "gold"}}},
+        {"Wall", "Wall", {{"Grid Size", "1x1"}, {"Build Time", "5s"}, {"Health Points", "200"}}},
+        {"SwordMan",
+         "Sword Man",
+         {{"Build Time", "5s"},
+          {"Speed", "2"},
+          {"Attack Range", "1.5"},
+          {"Health Points", "120"},
+          {"Hit Points", "12"}}},
+        {"Archer",
+         "Archer",
+         {{"Build Time", "8s"},
+          {"Speed", "2.2"},
+          {"Attack Range", "4"},
+          {"Health Points", "80"},
+          {"Hit Points", "8"}}},
     };
     for (const Case& c : cases) {
         BaseItemScript* item = First(c.item);
@@ -230,7 +251,7 @@ TEST_F(ItemWindowsTest, TheInfoWindowListsTheCatalogueValuesAsLabelledRows) {
         Ui().ShowInfoWindow();
         InfoWindowScript* info = InfoWindowScript::instance;
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->Title->text, c.item);
+        EXPECT_EQ(info->Title->text, c.title) << "the name with its words spaced";
         EXPECT_EQ(info->ThumbImage->texture, LoadTexture(item->itemData->thumb)) << c.item;
         EXPECT_NE(info->ThumbImage->texture, nullptr) << c.item;
         std::vector<std::pair<std::string, std::string>> rows;
