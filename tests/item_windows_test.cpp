@@ -17,6 +17,7 @@
 #include "windows/info_window_script.h"
 #include "windows/item_options_window_script.h"
 #include "windows/ui_manager.h"
+#include "windows/window_script.h"
 
 namespace {
 
@@ -173,6 +174,9 @@ TEST_F(ItemWindowsTest, RemoveTakesTheItemFromTheSceneAndTheSaveAndRejoinsTheWal
     ItemOptionsWindowScript* options = Select(wall);
     Seconds(1);
     Press(options->RemoveButton);
+    Tick();
+    ASSERT_TRUE(Scene().GetItemInstances().Contains(id)) << "Remove only asks";
+    ASSERT_TRUE(EventSystem::current->PressWidget("ConfirmRemoveButton"));
     EXPECT_EQ(neighbour->wallFrame & 1, 0) << "the neighbour no longer joins toward an empty cell";
     Tick();
     EXPECT_FALSE(Scene().GetItemInstances().Contains(id));
@@ -184,6 +188,33 @@ TEST_F(ItemWindowsTest, RemoveTakesTheItemFromTheSceneAndTheSaveAndRejoinsTheWal
     Scene().LoadUserScene();  // as a return home does
     Tick();
     EXPECT_FALSE(Scene().GetItemInstances().Contains(id)) << "a removed item does not come back";
+}
+
+TEST_F(ItemWindowsTest, RemoveAsksWithTheItemsNameAndCancelKeepsIt) {
+    const std::pair<const char*, const char*> cases[] = {{"GoldMine", "Remove the Gold Mine?"},
+                                                         {"Barrack", "Remove the Barrack?"},
+                                                         {"GoldStorage", "Remove the Gold Storage?"}};
+    for (auto [name, question] : cases) {
+        BaseItemScript* item = First(name);
+        ASSERT_NE(item, nullptr) << name;
+        const int id = item->instanceId;
+        ItemOptionsWindowScript* options = Select(item);
+        Seconds(1);
+        Press(options->RemoveButton);
+        Tick();
+        ASSERT_TRUE(Open("ConfirmWindow")) << name;
+        auto* confirm = dynamic_cast<ConfirmWindowScript*>(Ui().Windows().back().Get());
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->Message->text, question);
+        ASSERT_TRUE(EventSystem::current->PressWidget("CancelButton"));
+        Seconds(0.5);
+        EXPECT_FALSE(Open("ConfirmWindow")) << name;
+        EXPECT_TRUE(Scene().GetItemInstances().Contains(id)) << name << " stays after a cancel";
+        EXPECT_NE(DataBaseManager::instance->GetScene().GetItem(id), nullptr) << name << " stays saved";
+        EXPECT_EQ(ItemOptionsWindowScript::instance, options) << "its options stay";
+        Deselect(item);
+        Seconds(1);
+    }
 }
 
 TEST_F(ItemWindowsTest, TheLastBuilderHutIsNotOfferedForRemoval) {

@@ -1,5 +1,6 @@
 // Window templates, built from the interface toolkit in the game's look: the overlays, the
-// curtain, the result and the notices, and the pieces every window template shares.
+// curtain, the result, the notices, the confirmation and the fading notice, and the pieces
+// every window template shares.
 // Canvas units: the design is 1280 x 720, and every window keeps within the middle 960 units.
 #include "templates/window_templates.h"
 
@@ -203,6 +204,51 @@ void BuildNoSpace(SceneObject& root) {
         ->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
     ShowAndHide(root);
 }
+
+// --- Confirmation -----------------------------------------------------------------------
+
+void BuildConfirm(SceneObject& root) {
+    WindowScreen(root);
+    Backdrop(root);  // takes every press: only the two buttons answer while it asks
+    auto* window = root.AddComponent<ConfirmWindowScript>();
+    RectTransform* panel = WindowPanel(&root, {560, 250}, "");
+    SceneObject* p = &panel->Owner();
+    window->Message = Label(Place("Message", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 36}, {480, 90}), "", 28,
+                            Alignment::MIDDLE_CENTER, true, kInk, false);
+    window->Message->wrap = true;
+    LongButton("CancelButton", p, {0.5f, 0}, {-126, 62}, {210, 76}, "Cancel")
+        ->onClick.Subscribe(window, &ConfirmWindowScript::OnClickCancel);
+    window->ConfirmButton = LongButton("ConfirmButton", p, {0.5f, 0}, {126, 62}, {210, 76}, "", "Red");
+    window->ConfirmButton->onClick.Subscribe(window, &ConfirmWindowScript::OnClickConfirm);
+    window->ConfirmCaption = window->ConfirmButton->Owner().Child(0)->GetComponent<Text>();
+    ShowAndHide(root);
+}
+
+// --- Fading notice -------------------------------------------------------------------------
+
+void BuildToast(SceneObject& root) {
+    WindowScreen(root);
+    // Nothing in it catches the pointer: the notice only informs, play goes on under it.
+    root.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    auto* window = root.AddComponent<ToastWindowScript>();
+    RectTransform* pill = Place("Notice", &root, {0.5f, 0}, {0.5f, 0.5f}, {0, 200}, {620, 60});
+    Picture(pill, "UI/Notice", 44)->raycastTarget = false;
+    window->Message = Label(Fill("Message", &pill->Owner(), 24, 2, 24, 0), "", 26, Alignment::MIDDLE_CENTER);
+    window->Message->shrinkToFit = true;
+
+    using T = ToastWindowScript;
+    constexpr float shown = T::kFadeInSeconds + T::kHoldSeconds;
+    auto clip = std::make_shared<AnimationClip>("show", T::Lifetime());
+    clip->Track(AnimationClip::Property::ALPHA)
+        .Key(0, 0.0f)
+        .Key(T::kFadeInSeconds, 1.0f, Ease::EASE_OUT)
+        .Key(shown, 1.0f)
+        .Key(T::Lifetime(), 0.0f, Ease::EASE_IN);
+    auto* animator = root.AddComponent<Animator>();
+    animator->AddClip(clip);
+    animator->entryClip = "show";
+    animator->AddEvent("show", T::Lifetime(), static_cast<WindowScript*>(window), &WindowScript::Close);
+}
 }  // namespace
 
 // --- Shared pieces ------------------------------------------------------------------------
@@ -269,6 +315,8 @@ void RegisterWindowTemplates() {
     Templates::Register("ResultWindow", BuildResult);
     Templates::Register("BuildersBusyWindow", BuildBuildersBusy);
     Templates::Register("NoSpaceWindow", BuildNoSpace);
+    Templates::Register("ConfirmWindow", BuildConfirm);
+    Templates::Register("ToastWindow", BuildToast);
     RegisterShopTemplates();
     RegisterItemWindowTemplates();
 }

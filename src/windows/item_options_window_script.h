@@ -4,14 +4,15 @@
 //   UIManager::instance->ShowItemOptions();   // on selection: remove, train, upgrade, info appear
 //   UIManager::instance->HideItemOptions();   // on deselection: they go in turn, then the window
 //
-// The last builder hut is not offered for removal: every purchase needs a free builder,
-// a new hut's included, so without one nothing could ever be built again.
+// Remove asks before it removes. The last builder hut is not offered for removal: every purchase needs a free
+// builder, a new hut's included, so without one nothing could ever be built again.
 #pragma once
 
 #include "host/component.h"
 #include "host/routine.h"
 #include "windows/window_script.h"
 
+class BaseItemScript;
 class SceneObject;
 
 class ItemOptionsWindowScript : public WindowScript {
@@ -40,7 +41,10 @@ public:
     void OnClickInfoButton();
     void OnClickUpgradeButton();
     void OnClickTrainButton();
+    // Asks "Remove the Gold Mine?" first; only its confirmation removes the item.
     void OnClickRemoveButton();
+    // Takes the item from the scene and the save, unless it has gone meanwhile or is the last builder hut.
+    static void RemoveConfirmed(BaseItemScript* item);
 
     float WaitTime() const { return _waitTime; }
 

@@ -69,6 +69,20 @@ void UIManager::ShowNoSpaceWindow(const std::string& itemName) {
     if (auto* notice = dynamic_cast<NoSpaceWindowScript*>(ShowWindow(NoSpaceWindow))) notice->SetItemName(itemName);
 }
 
+void UIManager::ShowConfirmWindow(const std::string& message, const std::string& confirmName,
+                                  const std::string& confirmCaption, std::function<void()> onConfirm) {
+    if (auto* confirm = dynamic_cast<ConfirmWindowScript*>(ShowWindow(ConfirmWindow)))
+        confirm->Ask(message, confirmName, confirmCaption, std::move(onConfirm));
+}
+
+void UIManager::ShowToast(const std::string& message) {
+    Log::Info(message);
+    if (ToastWindowScript* former = _toast.Get()) former->Close();
+    auto* toast = dynamic_cast<ToastWindowScript*>(ShowWindow(ToastWindow));
+    if (toast) toast->SetMessage(message);
+    _toast = toast;
+}
+
 void UIManager::HideItemOptions() {
     if (ItemOptionsWindowScript* options = ItemOptionsWindowScript::instance) options->Close();
 }
