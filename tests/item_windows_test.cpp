@@ -16,6 +16,7 @@
 #include "support/game_fixture.h"
 #include "windows/info_window_script.h"
 #include "windows/item_options_window_script.h"
+#include "windows/overlay_windows.h"
 #include "windows/ui_manager.h"
 #include "windows/window_script.h"
 
@@ -215,6 +216,32 @@ TEST_F(ItemWindowsTest, RemoveAsksWithTheItemsNameAndCancelKeepsIt) {
         Deselect(item);
         Seconds(1);
     }
+}
+
+TEST_F(ItemWindowsTest, TheOptionsKeepClearOfTheBankAndShopButtonsOnEveryScreen) {
+    const std::pair<int, int> sizes[] = {{1280, 720}, {720, 1280}, {1024, 768}, {1080, 1920}, {2560, 1080}};
+    BaseItemScript* barrack = First("Barrack");
+    for (auto [w, h] : sizes) {
+        Canvas::SetScreenSize(w, h);
+        ItemOptionsWindowScript* options = Select(barrack);
+        Seconds(1);
+        // Each button's own rectangle, widened by a clear gap of 24 canvas units on every side.
+        const float gap = 24 * Canvas::ScaleFactor();
+        for (SceneObject* option :
+             {options->InfoButton, options->UpgradeButton, options->TrainButton, options->RemoveButton}) {
+            UiRect mine = option->Child(0)->GetComponent<RectTransform>()->ScreenRect();
+            mine = {mine.xMin - gap, mine.yMin - gap, mine.xMax + gap, mine.yMax + gap};
+            for (const char* other : {"BankButton", "ShopButton", "AttackButton"}) {
+                SceneObject* button = GameOverlayWindowScript::instance->Owner().FindChild(other);
+                ASSERT_NE(button, nullptr) << other;
+                EXPECT_FALSE(mine.Overlaps(button->GetComponent<RectTransform>()->ScreenRect()))
+                    << option->name << " beside " << other << " on " << w << "x" << h;
+            }
+        }
+        Deselect(barrack);
+        Seconds(1);
+    }
+    Canvas::SetScreenSize(1280, 720);
 }
 
 TEST_F(ItemWindowsTest, TheLastBuilderHutIsNotOfferedForRemoval) {

@@ -27,9 +27,16 @@ bool IsLastBuilderHut(const BaseItemScript& item, const SceneManager& scene) {
 }  // namespace
 
 void ItemOptionsWindowScript::Awake() {
+    PlaceRow();
     if (!SceneManager::instance) return;
     instance = this;
     ShowOptions();
+}
+
+void ItemOptionsWindowScript::Update() { PlaceRow(); }
+
+void ItemOptionsWindowScript::PlaceRow() {
+    if (Row) Row->anchoredPosition = Canvas::Size().x >= rowFitsWidth ? rowAt : narrowRowAt;
 }
 
 void ItemOptionsWindowScript::OnDestroy() {
