@@ -36,7 +36,7 @@ TEST_F(NoticesTest, ANoticeFadesByItselfTakesNoInputAndANewerOneReplacesIt) {
     Ui().ShowToast("Not enough gold");
     Ref<ToastWindowScript> first(Ui().Toast());
     ASSERT_TRUE(first.Get());
-    engine->input.MovePointer({640, 200});  // over the notice
+    engine->input.MovePointer({640, 100});  // over the notice
     Tick();
     EXPECT_FALSE(EventSystem::current->IsPointerOverGameObject()) << "the notice catches no pointer";
 

@@ -183,11 +183,28 @@ TEST_F(WindowsTest, TheResultWindowSaysDefeatWithBlackStars) {
     Ui().ShowResultWindow(false, 4, 2);
     ResultWindowScript* result = ResultWindowScript::instance;
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->ResultText->text, "<color=#FF0000FF>Defeat</color>");
+    EXPECT_EQ(result->ResultText->text, "<color=#FFE2DAFF>Defeat</color>");
     EXPECT_EQ(result->SwordManCounter->text, "4");
     EXPECT_EQ(result->ArcherCounter->text, "2");
     for (const Image* star : {result->StarLeft, result->StarCentre, result->StarRight})
         EXPECT_EQ(star->color, (Color{0, 0, 0, 1}));
+    // Light letters with a dark ring, on a red ribbon.
+    EXPECT_GT(result->ResultText->outlineColor.a, 0);
+    EXPECT_LT(result->ResultText->outlineColor.r + result->ResultText->outlineColor.g, 0.6f);
+    // The troops used stay clear of the Return home button under them, on either screen.
+    for (auto [w, h] : {std::pair{1280, 720}, {720, 1280}}) {
+        Canvas::SetScreenSize(w, h);
+        SceneObject* panel = result->Owner().FindChild("Panel");
+        const UiRect button =
+            panel->FindChild("ReturnHomeButton")->GetComponent<RectTransform>()->ScreenRect();
+        const float gap = 12 * Canvas::ScaleFactor();
+        for (const char* row : {"TroopsUsed", "SwordManUsed", "ArcherUsed"}) {
+            UiRect r = panel->FindChild(row)->GetComponent<RectTransform>()->ScreenRect();
+            r.yMin -= gap;
+            EXPECT_FALSE(r.Overlaps(button)) << row << " on " << w << "x" << h;
+        }
+    }
+    Canvas::SetScreenSize(1280, 720);
     Ui().ShowResultWindow(true, 3, 0);
     EXPECT_EQ(ResultWindowScript::instance->ResultText->text, "<color=#FFF800FF>Victory</color>");
     EXPECT_EQ(ResultWindowScript::instance->StarLeft->color, Color::White());

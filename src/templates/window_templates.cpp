@@ -133,15 +133,23 @@ void BuildCurtain(SceneObject& root) {
 
 // --- Result ---------------------------------------------------------------------------
 
+// Taller than its content needs by the gap that keeps the troops row off the Return home button.
+constexpr Vec2 kResultSize{620, 460};
+constexpr float kTroopsUsedY = 4;  // the caption's middle, from the panel's; the troops' row under it
+constexpr Color kResultOutline{0.24f, 0.07f, 0.03f, 1};
+
 void BuildResult(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<ResultWindowScript>();
-    RectTransform* panel = WindowPanel(&root, {620, 420}, "");
+    RectTransform* panel = WindowPanel(&root, kResultSize, "");
     SceneObject* p = &panel->Owner();
     RectTransform* ribbon = Place("Title", p, {0.5f, 1}, {0.5f, 0.5f}, {0, 4}, {420, 96});
     Picture(ribbon, "UI/Ribbon", 60)->raycastTarget = false;
     window->ResultText =
         Label(Fill("ResultText", &ribbon->Owner(), 0, 24, 0, 0), "", 40, Alignment::MIDDLE_CENTER);
+    // Light letters ringed in dark brown read on the red ribbon whatever the word's own colour.
+    window->ResultText->outlineColor = kResultOutline;
+    window->ResultText->outlineWidth = 2.5f;
 
     Image** stars[] = {&window->StarLeft, &window->StarCentre, &window->StarRight};
     const char* names[] = {"StarLeft", "StarCentre", "StarRight"};
@@ -151,7 +159,7 @@ void BuildResult(SceneObject& root) {
                                   {(i - 1) * 130.0f, i == 1 ? -120.0f : -130.0f}, {size, size}),
                             "UI/Star");
     }
-    Label(Place("TroopsUsed", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -24}, {500, 32}), "Troops used", 24,
+    Label(Place("TroopsUsed", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, kTroopsUsedY}, {500, 32}), "Troops used", 24,
           Alignment::MIDDLE_CENTER, true, kInk, false);
     struct Used {
         const char* name;
@@ -161,8 +169,8 @@ void BuildResult(SceneObject& root) {
     };
     for (const Used& u : {Used{"SwordMan", kSwordMan, &window->SwordManCounter, -90},
                           Used{"Archer", kArcher, &window->ArcherCounter, 90}}) {
-        RectTransform* slot =
-            Place(std::string(u.name) + "Used", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {u.x, -86}, {150, 70});
+        RectTransform* slot = Place(std::string(u.name) + "Used", p, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                    {u.x, kTroopsUsedY - 62}, {150, 70});
         TroopPortrait(Place("Portrait", &slot->Owner(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {64, 70}), u.troop);
         *u.counter = Label(Place("Counter", &slot->Owner(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {80, 40}), "0", 30,
                            Alignment::MIDDLE_LEFT, true, kInk, false);
@@ -231,9 +239,11 @@ void BuildToast(SceneObject& root) {
     // Nothing in it catches the pointer: the notice only informs, play goes on under it.
     root.AddComponent<CanvasGroup>()->blocksRaycasts = false;
     auto* window = root.AddComponent<ToastWindowScript>();
-    RectTransform* pill = Place("Notice", &root, {0.5f, 0}, {0.5f, 0.5f}, {0, 200}, {620, 60});
+    // Low in the middle: under the shop's and the bank's prices, and between the buttons in the
+    // bottom corners even on a portrait screen (which is 960 units wide).
+    RectTransform* pill = Place("Notice", &root, {0.5f, 0}, {0.5f, 0.5f}, {0, 100}, {400, 56});
     Picture(pill, "UI/Notice", 44)->raycastTarget = false;
-    window->Message = Label(Fill("Message", &pill->Owner(), 24, 2, 24, 0), "", 26, Alignment::MIDDLE_CENTER);
+    window->Message = Label(Fill("Message", &pill->Owner(), 18, 2, 18, 0), "", 24, Alignment::MIDDLE_CENTER);
     window->Message->shrinkToFit = true;
 
     using T = ToastWindowScript;

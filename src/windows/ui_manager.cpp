@@ -48,6 +48,8 @@ void UIManager::ShowBankWidow() {
 }
 
 void UIManager::ShowResultWindow(bool victory, int swordManExpended, int archerExpended) {
+    // The result is what the player reads now; a notice left from the attack would cover its button.
+    if (ToastWindowScript* toast = _toast.Get()) toast->Close();
     ShowWindow(ResultWindow);
     if (ResultWindowScript* result = ResultWindowScript::instance)
         result->SetData(victory, swordManExpended, archerExpended);
