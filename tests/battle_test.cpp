@@ -116,7 +116,7 @@ TEST_F(BattleTest, TheLastTroopFallingWhenNoneIsLeftLosesTheAttackOnce) {
             while (!item->isDestroyed) item->OnReceiveHit(enemy);
     Tick();
     ASSERT_EQ(Results(), 1);
-    EXPECT_EQ(ResultWindowScript::instance->ResultText->text, "<color=#FF0000FF>Defeat</color>");
+    EXPECT_EQ(ResultWindowScript::instance->ResultText->text, "<color=#FFE2DAFF>Defeat</color>");
     EXPECT_EQ(ResultWindowScript::instance->SwordManCounter->text, "10");
     EXPECT_EQ(ResultWindowScript::instance->ArcherCounter->text, "10");
     DestroyBuildings(false);  // a victory after the defeat is not announced

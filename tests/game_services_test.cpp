@@ -81,7 +81,17 @@ TEST_F(GameServicesTest, ThreePointsShowThreeAndARestartReportsTheGoldInStoreAnd
     EXPECT_EQ(Points(), "0");
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(Press("GetPointButton"));
     EXPECT_EQ(Points(), "3");
+    // A restart asks first: cancelled, nothing is sent; confirmed, the score goes.
     ASSERT_TRUE(Press("RestartButton"));
+    EXPECT_TRUE(games.scores.empty()) << "the button only asks";
+    ASSERT_TRUE(Press("CancelButton"));
+    Tick();
+    EXPECT_FALSE(Press("ConfirmRestartButton")) << "the question went with the cancel";
+    EXPECT_TRUE(games.scores.empty());
+    ASSERT_TRUE(Press("RestartButton"));
+    ASSERT_TRUE(Press("ConfirmRestartButton"));
+    Tick();
+    EXPECT_FALSE(Press("ConfirmRestartButton")) << "a confirmation is answered once";
     ASSERT_EQ(games.scores.size(), 1u);
     EXPECT_EQ(games.scores[0].score, 1234) << "the gold in store, not the points";
     EXPECT_EQ(games.scores[0].board, kGoldBoard);

@@ -16,7 +16,9 @@
 #include "support/game_fixture.h"
 #include "windows/info_window_script.h"
 #include "windows/item_options_window_script.h"
+#include "windows/overlay_windows.h"
 #include "windows/ui_manager.h"
+#include "windows/window_script.h"
 
 namespace {
 
@@ -173,6 +175,9 @@ TEST_F(ItemWindowsTest, RemoveTakesTheItemFromTheSceneAndTheSaveAndRejoinsTheWal
     ItemOptionsWindowScript* options = Select(wall);
     Seconds(1);
     Press(options->RemoveButton);
+    Tick();
+    ASSERT_TRUE(Scene().GetItemInstances().Contains(id)) << "Remove only asks";
+    ASSERT_TRUE(EventSystem::current->PressWidget("ConfirmRemoveButton"));
     EXPECT_EQ(neighbour->wallFrame & 1, 0) << "the neighbour no longer joins toward an empty cell";
     Tick();
     EXPECT_FALSE(Scene().GetItemInstances().Contains(id));
@@ -184,6 +189,59 @@ TEST_F(ItemWindowsTest, RemoveTakesTheItemFromTheSceneAndTheSaveAndRejoinsTheWal
     Scene().LoadUserScene();  // as a return home does
     Tick();
     EXPECT_FALSE(Scene().GetItemInstances().Contains(id)) << "a removed item does not come back";
+}
+
+TEST_F(ItemWindowsTest, RemoveAsksWithTheItemsNameAndCancelKeepsIt) {
+    const std::pair<const char*, const char*> cases[] = {{"GoldMine", "Remove the Gold Mine?"},
+                                                         {"Barrack", "Remove the Barrack?"},
+                                                         {"GoldStorage", "Remove the Gold Storage?"}};
+    for (auto [name, question] : cases) {
+        BaseItemScript* item = First(name);
+        ASSERT_NE(item, nullptr) << name;
+        const int id = item->instanceId;
+        ItemOptionsWindowScript* options = Select(item);
+        Seconds(1);
+        Press(options->RemoveButton);
+        Tick();
+        ASSERT_TRUE(Open("ConfirmWindow")) << name;
+        auto* confirm = dynamic_cast<ConfirmWindowScript*>(Ui().Windows().back().Get());
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->Message->text, question);
+        ASSERT_TRUE(EventSystem::current->PressWidget("CancelButton"));
+        Seconds(0.5);
+        EXPECT_FALSE(Open("ConfirmWindow")) << name;
+        EXPECT_TRUE(Scene().GetItemInstances().Contains(id)) << name << " stays after a cancel";
+        EXPECT_NE(DataBaseManager::instance->GetScene().GetItem(id), nullptr) << name << " stays saved";
+        EXPECT_EQ(ItemOptionsWindowScript::instance, options) << "its options stay";
+        Deselect(item);
+        Seconds(1);
+    }
+}
+
+TEST_F(ItemWindowsTest, TheOptionsKeepClearOfTheBankAndShopButtonsOnEveryScreen) {
+    const std::pair<int, int> sizes[] = {{1280, 720}, {720, 1280}, {1024, 768}, {1080, 1920}, {2560, 1080}};
+    BaseItemScript* barrack = First("Barrack");
+    for (auto [w, h] : sizes) {
+        Canvas::SetScreenSize(w, h);
+        ItemOptionsWindowScript* options = Select(barrack);
+        Seconds(1);
+        // Each button's own rectangle, widened by a clear gap of 24 canvas units on every side.
+        const float gap = 24 * Canvas::ScaleFactor();
+        for (SceneObject* option :
+             {options->InfoButton, options->UpgradeButton, options->TrainButton, options->RemoveButton}) {
+            UiRect mine = option->Child(0)->GetComponent<RectTransform>()->ScreenRect();
+            mine = {mine.xMin - gap, mine.yMin - gap, mine.xMax + gap, mine.yMax + gap};
+            for (const char* other : {"BankButton", "ShopButton", "AttackButton"}) {
+                SceneObject* button = GameOverlayWindowScript::instance->Owner().FindChild(other);
+                ASSERT_NE(button, nullptr) << other;
+                EXPECT_FALSE(mine.Overlaps(button->GetComponent<RectTransform>()->ScreenRect()))
+                    << option->name << " beside " << other << " on " << w << "x" << h;
+            }
+        }
+        Deselect(barrack);
+        Seconds(1);
+    }
+    Canvas::SetScreenSize(1280, 720);
 }
 
 TEST_F(ItemWindowsTest, TheLastBuilderHutIsNotOfferedForRemoval) {
@@ -209,19 +267,40 @@ TEST_F(ItemWindowsTest, TheLastBuilderHutIsNotOfferedForRemoval) {
 TEST_F(ItemWindowsTest, TheInfoWindowListsTheCatalogueValuesAsLabelledRows) {
     struct Case {
         const char* item;
+        const char* title;
         std::vector<std::pair<std::string, std::string>> rows;
     };
     const Case cases[] = {
-        {"Barrack", {{"Grid Size", "3x3"}, {"Build Time", "40s"}, {"Health Points", "400"}}},
-        {"Tower", {{"Grid Size", "3x3"}, {"Build Time", "40s"}, {"Defence Range", "8"}, {"Health Points", "450"},
-                   {"Hit Points", "10"}}},
-        {"GoldMine", {{"Grid Size", "3x3"}, {"Build Time", "30s"}, {"Health Points", "300"},
-                      {"Production Rate", "60"}, {"Product", "gold"}}},
-        {"Wall", {{"Grid Size", "1x1"}, {"Build Time", "5s"}, {"Health Points", "200"}}},
-        {"SwordMan", {{"Build Time", "5s"}, {"Speed", "2"}, {"Attack Range", "1.5"}, {"Health Points", "120"},
-                      {"Hit Points", "12"}}},
-        {"Archer", {{"Build Time", "8s"}, {"Speed", "2.2"}, {"Attack Range", "4"}, {"Health Points", "80"},
-                    {"Hit Points", "8"}}},
+        {"Barrack", "Barrack", {{"Grid Size", "3x3"}, {"Build Time", "40s"}, {"Health Points", "400"}}},
+        {"Tower",
+         "Tower",
+         {{"Grid Size", "3x3"},
+          {"Build Time", "40s"},
+          {"Defence Range", "8"},
+          {"Health Points", "450"},
+          {"Hit Points", "10"}}},
+        {"GoldMine",
+         "Gold Mine",
+         {{"Grid Size", "3x3"},
+          {"Build Time", "30s"},
+          {"Health Points", "300"},
+          {"Production Rate", "60"},
+          {"Product", "gold"}}},
+        {"Wall", "Wall", {{"Grid Size", "1x1"}, {"Build Time", "5s"}, {"Health Points", "200"}}},
+        {"SwordMan",
+         "Sword Man",
+         {{"Build Time", "5s"},
+          {"Speed", "2"},
+          {"Attack Range", "1.5"},
+          {"Health Points", "120"},
+          {"Hit Points", "12"}}},
+        {"Archer",
+         "Archer",
+         {{"Build Time", "8s"},
+          {"Speed", "2.2"},
+          {"Attack Range", "4"},
+          {"Health Points", "80"},
+          {"Hit Points", "8"}}},
     };
     for (const Case& c : cases) {
         BaseItemScript* item = First(c.item);
@@ -230,7 +309,7 @@ TEST_F(ItemWindowsTest, TheInfoWindowListsTheCatalogueValuesAsLabelledRows) {
         Ui().ShowInfoWindow();
         InfoWindowScript* info = InfoWindowScript::instance;
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->Title->text, c.item);
+        EXPECT_EQ(info->Title->text, c.title) << "the name with its words spaced";
         EXPECT_EQ(info->ThumbImage->texture, LoadTexture(item->itemData->thumb)) << c.item;
         EXPECT_NE(info->ThumbImage->texture, nullptr) << c.item;
         std::vector<std::pair<std::string, std::string>> rows;

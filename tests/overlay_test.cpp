@@ -28,8 +28,8 @@ TEST_F(OverlayTest, EachKindIsShownOnceAndHiddenOnce) {
     EXPECT_EQ(ui.UIRoot->ChildCount(), 1u);
     Ref<BaseItemSelectionUIScript> marker = ui.selectionUIInstance;
     Tick();
-    EXPECT_EQ(Text(marker->NameLabel), "ArmyCamp");
-    EXPECT_EQ(Text(marker->NameLabelShadow), "ArmyCamp");
+    EXPECT_EQ(Text(marker->NameLabel), "Army Camp");
+    EXPECT_EQ(Text(marker->NameLabelShadow), "Army Camp");
     EXPECT_EQ(Text(marker->LevelLabel), "Level 1");
     EXPECT_FALSE(marker->Grid->Owner().ActiveSelf()) << "the grid waits for a drag";
     EXPECT_EQ(marker->Grid->size, (Vec2{3, 3}));

@@ -2,9 +2,11 @@
 // placed, what is saved, and that nothing is charged when nothing can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "camera/camera_manager.h"
 #include "data/items_collection.h"
 #include "ground/ground_manager.h"
 #include "host/json.h"
@@ -120,6 +122,7 @@ struct Purchase {
     int gold, elixir;        // the stock before
     int goldAfter, elixirAfter;
     const char* built;       // the catalogue name of the new item, or "" for none
+    const char* notice = "";  // the fading notice that says why nothing was bought; the shop stays open
 };
 
 void PrintTo(const Purchase& p, std::ostream* os) { *os << p.what; }
@@ -143,7 +146,10 @@ TEST_P(ShopPurchaseTest, ChargesPlacesSavesAndCloses) {
     EXPECT_EQ(Scene().numberOfGoldInStorage, p.goldAfter);
     EXPECT_EQ(Scene().numberOfElixirInStorage, p.elixirAfter);
     Tick();
-    EXPECT_FALSE(ShopOpen()) << "a purchase closes the shop, bought or not";
+    const bool refused = *p.notice != 0;
+    EXPECT_EQ(ShopOpen(), refused) << "a purchase closes the shop; one the stock cannot pay keeps it open";
+    ToastWindowScript* toast = Ui().Toast();
+    EXPECT_EQ(toast ? toast->MessageText() : "", p.notice);
     const bool bought = *p.built != 0;
     EXPECT_EQ(Count(name), before + (bought ? 1 : 0));
     ASSERT_EQ(SavedItems(), saved + (bought ? 1 : 0));
@@ -167,15 +173,16 @@ TEST_P(ShopPurchaseTest, ChargesPlacesSavesAndCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prices, ShopPurchaseTest,
-    ::testing::Values(Purchase{"Wall", SubCategory::WALL, 150, 150, 149, 150, "Wall"},
-                      Purchase{"GoldMineForTheExactPrice", SubCategory::GOLD_MINE, 10, 150, 0, 150, "GoldMine"},
-                      Purchase{"BarrackPaysElixir", SubCategory::BARRACK, 5000, 1000, 5000, 0, "Barrack"},
-                      Purchase{"BarrackShortOfElixir", SubCategory::BARRACK, 5000, 999, 5000, 999, ""},
-                      Purchase{"ElixirCollectorShortOfGold", SubCategory::ELIXIR_COLLECTOR, 9999, 150, 9999, 150, ""},
-                      Purchase{"ElixirCollector", SubCategory::ELIXIR_COLLECTOR, 10000, 150, 0, 150,
-                               "ElixirCollector"},
-                      Purchase{"Cannon", SubCategory::CANNON, 100, 150, 0, 150, "Cannon"},
-                      Purchase{"TownCenter", SubCategory::TOWN_CENTER, 150, 150, 140, 150, "TownCenter"}),
+    ::testing::Values(
+        Purchase{"Wall", SubCategory::WALL, 150, 150, 149, 150, "Wall"},
+        Purchase{"GoldMineForTheExactPrice", SubCategory::GOLD_MINE, 10, 150, 0, 150, "GoldMine"},
+        Purchase{"BarrackPaysElixir", SubCategory::BARRACK, 5000, 1000, 5000, 0, "Barrack"},
+        Purchase{"BarrackShortOfElixir", SubCategory::BARRACK, 5000, 999, 5000, 999, "", "Not enough elixir"},
+        Purchase{"ElixirCollectorShortOfGold", SubCategory::ELIXIR_COLLECTOR, 9999, 150, 9999, 150, "",
+                 "Not enough gold"},
+        Purchase{"ElixirCollector", SubCategory::ELIXIR_COLLECTOR, 10000, 150, 0, 150, "ElixirCollector"},
+        Purchase{"Cannon", SubCategory::CANNON, 100, 150, 0, 150, "Cannon"},
+        Purchase{"TownCenter", SubCategory::TOWN_CENTER, 150, 150, 140, 150, "TownCenter"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ShopTest, WithEveryBuilderBusyNothingIsChargedAndTheNoticeShows) {
@@ -218,6 +225,40 @@ TEST_F(ShopTest, WithNoFreePlaceNothingIsChargedAndThePlayerIsTold) {
     EXPECT_NE(notice->Message->text.find("TREE2"), std::string::npos) << notice->Message->text;
     EXPECT_NE(Scene().GetFreeBuilder(), nullptr) << "no builder was sent anywhere";
     EXPECT_FALSE(ShopOpen());
+}
+
+TEST_F(ShopTest, TheCameraGlidesWithinItsBoundUntilTheBoughtItemIsInView) {
+    Camera& camera = *CameraManager::instance->MainCamera;
+    const auto onScreen = [&](Vec3 p) {
+        const Vec3 s = camera.WorldToScreenPoint(p);
+        return s.x >= 0 && s.x <= camera.PixelWidth() && s.y >= 0 && s.y <= camera.PixelHeight();
+    };
+    // Zoomed in at each far corner of the base in turn, until the bought item lands out of view.
+    const Vec3 corners[] = {{-100, 0, -100}, {100, 0, 100}, {100, 0, -100}, {-100, 0, 100}};
+    BaseItemScript* fresh = nullptr;
+    for (const Vec3& corner : corners) {
+        camera.orthographicSize = 6;
+        camera.Owner().SetLocalPosition(camera.Owner().LocalPosition() + corner);
+        CameraManager::instance->ClampCamera();
+        Tick();
+        const std::vector<BaseItemScript*> before = Scene().GetAllItems();
+        Scene().numberOfGoldInStorage = 150;
+        ShopWindowScript* shop = OpenShop();
+        Buy(*shop, Category::OTHER, SubCategory::WALL);
+        for (BaseItemScript* item : Scene().GetAllItems())
+            if (std::find(before.begin(), before.end(), item) == before.end()) fresh = item;
+        ASSERT_NE(fresh, nullptr);
+        if (!onScreen(fresh->GetCenterPosition())) break;
+        fresh = nullptr;
+        Tick(400);  // the wall is built in 5 s, and its builder is free for the next try
+    }
+    ASSERT_NE(fresh, nullptr) << "every try landed in view";
+    EXPECT_TRUE(CameraManager::instance->IsGliding());
+    EXPECT_TRUE(TickUntil([] { return !CameraManager::instance->IsGliding(); }, 180)) << "a glide ends";
+    EXPECT_TRUE(onScreen(fresh->GetCenterPosition()));
+    const Vec3 at = camera.Owner().LocalPosition();
+    CameraManager::instance->ClampCamera();
+    EXPECT_TRUE(camera.Owner().LocalPosition() == at) << "the glide kept within the bound";
 }
 
 TEST_F(ShopTest, APriceTheStockDoesNotCoverShowsInRed) {

@@ -37,6 +37,23 @@ TEST(Utilities, CleaningNumericText) {
     for (auto [in, out] : ints) EXPECT_EQ(Utilities::CleanStringForInt(in), out) << in;
 }
 
+TEST(Utilities, DisplayNamesSpaceTheWordsOfACatalogueName) {
+    const std::pair<const char*, const char*> names[] = {
+        {"GoldMine", "Gold Mine"},
+        {"GoldStorage", "Gold Storage"},
+        {"BuilderHut", "Builder Hut"},
+        {"Barrack", "Barrack"},
+        {"Tree1", "Tree1"},
+        {"ArmyCamp2", "Army Camp2"},
+        {"Gold Mine", "Gold Mine"},
+        {"TNTStore", "TNT Store"},
+        {"", ""},
+        {"elixirCollector", "elixir Collector"},
+        {"A", "A"},
+    };
+    for (auto [in, out] : names) EXPECT_EQ(Utilities::DisplayName(in), out) << in;
+}
+
 class ScreenTest : public GameFixture {};
 
 TEST_F(ScreenTest, ScreenPositionsFollowTheMainCameraAndItemsFaceWhatTheyLookAt) {

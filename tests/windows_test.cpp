@@ -2,6 +2,8 @@
 // the window list across mode switches, the curtain, the result and the low-stock warnings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/scene_object.h"
 #include "host/ui.h"
 #include "items/base_item_script.h"
@@ -60,6 +62,51 @@ TEST_F(WindowsTest, APanelCountsOneUnitAFrameAndEndsExactly) {
     panel->TweenValueChange(140);
     Tick(200);
     EXPECT_EQ(panel->value(), 140);
+}
+
+TEST_F(WindowsTest, ALargeChangeCountsInAtMostOneHundredTwentyEqualSteps) {
+    StartGameAndLoadHome();
+    ProgressPanelScript* panel = MakePanel(false);
+    struct Case {
+        float from, to;
+        int frames;
+    };
+    const Case cases[] = {
+        {150, 270, 120}, {270, 150, 120}, {0, 60, 60},         {150, 2150, 120},
+        {0, 121, 120},   {8000, 0, 120},  {150, 8150.5f, 120}, {10000, 9870, 120},
+    };
+    for (const Case& c : cases) {
+        panel->SetValue(c.from);
+        panel->TweenValueChange(c.to);
+        const float step =
+            std::abs(c.to - c.from) <= 120 ? (c.to > c.from ? 1.0f : -1.0f) : (c.to - c.from) / 120;
+        int frames = 0;
+        for (float before = panel->value(); panel->value() != c.to && frames < 1000;
+             before = panel->value()) {
+            Tick();
+            ++frames;
+            if (panel->value() != c.to) {
+                EXPECT_NEAR(panel->value() - before, step, 0.01f) << c.from << " to " << c.to;
+            }
+        }
+        EXPECT_EQ(frames, c.frames) << c.from << " to " << c.to;
+        EXPECT_EQ(panel->value(), c.to);
+        Tick(5);
+        EXPECT_EQ(panel->value(), c.to) << "and it stays there";
+    }
+
+    // A change during a long count takes over from where the count has got to.
+    panel->SetValue(0);
+    panel->TweenValueChange(8000);
+    Tick(30);
+    EXPECT_NEAR(panel->value(), 2000, 1);
+    panel->TweenValueChange(100);
+    Tick(119);
+    EXPECT_GT(panel->value(), 100);
+    Tick();
+    EXPECT_EQ(panel->value(), 100);
+    Tick(200);
+    EXPECT_EQ(panel->value(), 100);
 }
 
 TEST_F(WindowsTest, ABarStaysWithinItsFrameWhateverTheNumbers) {
@@ -136,11 +183,28 @@ TEST_F(WindowsTest, TheResultWindowSaysDefeatWithBlackStars) {
     Ui().ShowResultWindow(false, 4, 2);
     ResultWindowScript* result = ResultWindowScript::instance;
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->ResultText->text, "<color=#FF0000FF>Defeat</color>");
+    EXPECT_EQ(result->ResultText->text, "<color=#FFE2DAFF>Defeat</color>");
     EXPECT_EQ(result->SwordManCounter->text, "4");
     EXPECT_EQ(result->ArcherCounter->text, "2");
     for (const Image* star : {result->StarLeft, result->StarCentre, result->StarRight})
         EXPECT_EQ(star->color, (Color{0, 0, 0, 1}));
+    // Light letters with a dark ring, on a red ribbon.
+    EXPECT_GT(result->ResultText->outlineColor.a, 0);
+    EXPECT_LT(result->ResultText->outlineColor.r + result->ResultText->outlineColor.g, 0.6f);
+    // The troops used stay clear of the Return home button under them, on either screen.
+    for (auto [w, h] : {std::pair{1280, 720}, {720, 1280}}) {
+        Canvas::SetScreenSize(w, h);
+        SceneObject* panel = result->Owner().FindChild("Panel");
+        const UiRect button =
+            panel->FindChild("ReturnHomeButton")->GetComponent<RectTransform>()->ScreenRect();
+        const float gap = 12 * Canvas::ScaleFactor();
+        for (const char* row : {"TroopsUsed", "SwordManUsed", "ArcherUsed"}) {
+            UiRect r = panel->FindChild(row)->GetComponent<RectTransform>()->ScreenRect();
+            r.yMin -= gap;
+            EXPECT_FALSE(r.Overlaps(button)) << row << " on " << w << "x" << h;
+        }
+    }
+    Canvas::SetScreenSize(1280, 720);
     Ui().ShowResultWindow(true, 3, 0);
     EXPECT_EQ(ResultWindowScript::instance->ResultText->text, "<color=#FFF800FF>Victory</color>");
     EXPECT_EQ(ResultWindowScript::instance->StarLeft->color, Color::White());

@@ -2,6 +2,7 @@
 #include "camera/camera_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "camera/camera_bound_script.h"
@@ -22,6 +23,12 @@ constexpr float kPanStartDistance = 1.0f;
 constexpr float kGlideStopSpeed = 0.05f;
 constexpr float kGlideDamping = 2;    // per second
 constexpr float kZoomSpringRate = 2;  // per second, back into the soft band
+// GlideToShow: a point this far inside every edge (a share of the screen) is in view already;
+// the glide covers this share of what is left each second, and stops once it is this close
+// (world units) or the bound holds the camera back.
+constexpr float kInViewMargin = 0.15f;
+constexpr float kGlideToRate = 4;
+constexpr float kGlideToDone = 0.05f;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
@@ -56,6 +63,10 @@ void CameraManager::Update() {
     const Input& input = GameInput();
     if (input.GetMouseButtonDown(0)) _twoFingersInPress = false;
     if (input.touchCount() >= 2) _twoFingersInPress = true;
+    // The player takes the camera back with the first press; the press itself goes on as usual.
+    if (input.GetMouseButtonDown(0) || input.touchCount() >= 2) _isGliding = false;
+    // Runs under windows too: the purchase that starts a glide was a press on the shop.
+    if (_isGliding) UpdateGlide();
 
     if (IsUsingUI()) return;
     UpdateBaseItemTap();
@@ -345,6 +356,48 @@ void CameraManager::ClampCamera() {
     const Vec3 bottomRight = MainCamera->WorldToScreenPoint(bound->CameraClampBottomRightPosition);
     if (bottomRight.x < width) sideways(k * (bottomRight.x - width));
     if (bottomRight.y > 0) diagonal(k * bottomRight.y);
+}
+
+// --- Glide to a point ------------------------------------------------------------
+
+void CameraManager::GlideToShow(Vec3 worldPoint) {
+    if (!MainCamera) return;
+    const Vec3 s = MainCamera->WorldToScreenPoint(worldPoint);
+    const float w = static_cast<float>(MainCamera->PixelWidth());
+    const float h = static_cast<float>(MainCamera->PixelHeight());
+    const bool inView = s.x >= w * kInViewMargin && s.x <= w * (1 - kInViewMargin) &&
+                        s.y >= h * kInViewMargin && s.y <= h * (1 - kInViewMargin);
+    if (inView) return;
+    _glideTarget = worldPoint;
+    _isGliding = true;
+    _panVelocity = Vec3::Zero();  // a fling still running would pull the other way
+}
+
+void CameraManager::UpdateGlide() {
+    if (!MainCamera) {
+        _isGliding = false;
+        return;
+    }
+    // Where the middle of the screen looks at, on the target's level: the camera is
+    // orthographic, so moving it by the difference puts the target in the middle.
+    const Ray ray = MainCamera->ScreenPointToRay({static_cast<float>(MainCamera->PixelWidth()) / 2,
+                                                  static_cast<float>(MainCamera->PixelHeight()) / 2});
+    if (std::abs(ray.direction.y) < 1e-6f) {
+        _isGliding = false;
+        return;
+    }
+    const Vec3 middle = ray.GetPoint((_glideTarget.y - ray.origin.y) / ray.direction.y);
+    const Vec3 left = _glideTarget - middle;
+    if (left.Magnitude() < kGlideToDone) {
+        _isGliding = false;
+        return;
+    }
+    SceneObject& camera = MainCamera->Owner();
+    const Vec3 before = camera.LocalPosition();
+    camera.SetLocalPosition(before + left * std::min(kGlideToRate * GameClock().deltaTime, 1.0f));
+    ClampCamera();
+    // Held back by the bound: the point is as far into view as the base allows.
+    if (Vec3::Distance(before, camera.LocalPosition()) < 1e-4f) _isGliding = false;
 }
 
 // --- Shake ----------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // The camera controller: turns the pointer, the fingers and the wheel into the five gesture
 // events the scene answers (item tap, drag start, drag, drag stop, ground tap), and moves the
-// camera: pan with gliding, wheel and pinch zoom within limits, clamping to the bound, shakes.
+// camera: pan with gliding, wheel and pinch zoom within limits, clamping to the bound, shakes,
+// and a glide that brings a world point into view.
 //
 //   CameraManager::instance->OnTapGround.Subscribe(this, &SceneManager::OnTapGround);
 //   CameraManager::instance->ShakeCamera(0.5f, 0.5f);   // a building fell
+//   CameraManager::instance->GlideToShow(item->GetCenterPosition());   // what was just bought
 //   Vec3 s = CameraManager::instance->MainCamera->WorldToScreenPoint(p);
 //
 // Each frame, unless the pointer is over a window widget: item tap, item drag, ground tap,
@@ -89,6 +91,8 @@ private:
     // Two fingers were down at some time since the pointer went down: lifting them is a pinch
     // ending, not a tap.
     bool _twoFingersInPress = false;
+    bool _isGliding = false;
+    Vec3 _glideTarget{};
 
 public:
     void Awake() override;
@@ -124,6 +128,10 @@ public:
     void ClampCamera();
     void ShakeCamera() { ShakeCamera(0.5f, 0.5f); }
     void ShakeCamera(float amount, float duration);
+    // Unless the point is already well inside the view, glides the camera (within its bound)
+    // toward centring it, over about a second; the player's next press or pan stops the glide.
+    void GlideToShow(Vec3 worldPoint);
+    bool IsGliding() const { return _isGliding; }
 
     // --- For the scene and for checks
     BaseItemScript* SelectedBaseItem() const;
@@ -134,6 +142,8 @@ public:
 
 private:
     Routine Shake();
+    // One frame of GlideToShow's glide.
+    void UpdateGlide();
     // The item the last tap selected, while it still stands in the scene.
     BaseItemScript* PresentSelectedItem() const;
 };

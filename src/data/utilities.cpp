@@ -54,3 +54,22 @@ std::string Utilities::CleanStringForInt(const std::string& input) {
     static const std::regex kInt("([-+]?[0-9]+)");
     return std::regex_search(input, kInt) ? input : "0";
 }
+
+std::string Utilities::DisplayName(const std::string& name) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string shown;
+    shown.reserve(name.size() + 4);
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (i > 0 && upper(c)) {
+            const char before = name[i - 1];
+            const bool afterWord = lower(before) || digit(before);
+            const bool endsCapitals = upper(before) && i + 1 < name.size() && lower(name[i + 1]);
+            if (afterWord || endsCapitals) shown += ' ';
+        }
+        shown += c;
+    }
+    return shown;
+}

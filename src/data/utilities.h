@@ -1,5 +1,5 @@
 // Helpers shared across the game: copying templates into the scene, screen angles
-// and projections, and cleaning numeric text typed by the player.
+// and projections, cleaning numeric text typed by the player, and names as a player reads them.
 //
 //   SceneObject* o = Utilities::CreateInstance(tpl, parent, true);
 //   float a = Utilities::ClockwiseAngleOf3Points(A, B, C);   // degrees, clockwise, [0, 360)
@@ -27,4 +27,8 @@ public:
     static std::string CleanStringForFloat(const std::string& input);
     // The text when it holds an integer anywhere, else "0"; empty stays empty.
     static std::string CleanStringForInt(const std::string& input);
+    // A catalogue name as windows show it: "GoldMine" reads "Gold Mine". A space goes before
+    // each capital that starts a word (after a small letter or a digit, or ending a run of
+    // capitals before a small letter); what is already spaced stays as it is.
+    static std::string DisplayName(const std::string& name);
 };

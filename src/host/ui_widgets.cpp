@@ -107,6 +107,23 @@ void Text::Populate(UiMesh& mesh, const UiNode& node, float alpha) const {
         shade.a *= alpha * stateTint.a * color.a;
         for (const GlyphQuad& g : glyphs) mesh.Quad(place(g, shift), uvOf(g), shade);
     }
+    if (outlineColor.a > 0 && outlineWidth > 0) {
+        // Eight copies round the text, one outline width away, under it.
+        Color ring = outlineColor;
+        ring.a *= alpha * stateTint.a * color.a;
+        const float dx = outlineWidth * node.toScreen.scale.x, dy = outlineWidth * node.toScreen.scale.y;
+        constexpr float kDiagonal = 0.7071f;
+        const Vec2 around[] = {{dx, 0},
+                               {-dx, 0},
+                               {0, dy},
+                               {0, -dy},
+                               {dx * kDiagonal, dy * kDiagonal},
+                               {-dx * kDiagonal, dy * kDiagonal},
+                               {dx * kDiagonal, -dy * kDiagonal},
+                               {-dx * kDiagonal, -dy * kDiagonal}};
+        for (const Vec2& shift : around)
+            for (const GlyphQuad& g : glyphs) mesh.Quad(place(g, shift), uvOf(g), ring);
+    }
     for (const GlyphQuad& g : glyphs) mesh.Quad(place(g, {0, 0}), uvOf(g), g.color);
 }
 

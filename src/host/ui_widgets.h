@@ -72,6 +72,9 @@ public:
     bool shrinkToFit = false;   // scale the whole block down when it is wider than the rectangle
     Color shadowColor{0, 0, 0, 0};  // drawn under the text at shadowOffset when not transparent
     Vec2 shadowOffset{1.5f, -2};
+    // A ring round every glyph, when not transparent: light text stays readable on any ground.
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 2;  // canvas units
 
     void Populate(UiMesh& mesh, const UiNode& node, float alpha) const override;
     // The text's block in canvas units (unwrapped, before shrinking).

@@ -56,7 +56,7 @@ void BaseItemSelectionUIScript::Start() {
     if (!item) return;
     const Vec3 size = item->GetSize();
     for (SceneObject* o : {ArrowRight, ArrowLeft, ArrowTop, ArrowBottom, ItemInfoContainer}) DivideScale(o, size.x);
-    const std::string name = item->itemData ? item->itemData->name : "";
+    const std::string name = item->itemData ? Utilities::DisplayName(item->itemData->name) : "";
     SetText(NameLabel, name);
     SetText(NameLabelShadow, name);
     SetText(LevelLabel, "Level 1");

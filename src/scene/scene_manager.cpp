@@ -394,7 +394,12 @@ void SceneManager::AnnounceResult(bool victory) {
 // --- Gestures -----------------------------------------------------------------
 
 void SceneManager::OnItemTap(CameraEventPtr evt) {
-    if (gameMode == Common::GameMode::ATTACK) return;
+    if (gameMode == Common::GameMode::ATTACK) {
+        // A troop lands only on the ground: a tap on a building would otherwise seem ignored.
+        if (!_attackDecided && UIManager::instance)
+            UIManager::instance->ShowToast("Drop troops on open ground");
+        return;
+    }
     BaseItemScript* item = evt ? evt->baseItem.Get() : nullptr;
     if (!item) return;
     if (CollectIfReady(*item)) return;  // the selection stays as it was

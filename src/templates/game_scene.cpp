@@ -90,6 +90,8 @@ void BuildGameScene() {
         ui->InfoWindow = Templates::Get("InfoWindow");
         ui->ShowBankWindow = Templates::Get("ShowBankWindow");
         ui->NoSpaceWindow = Templates::Get("NoSpaceWindow");
+        ui->ConfirmWindow = Templates::Get("ConfirmWindow");
+        ui->ToastWindow = Templates::Get("ToastWindow");
     });
     Build("SoundManager", nullptr, [](SceneObject& o) {
         auto* sound = o.AddComponent<SoundManager>();

@@ -24,8 +24,15 @@ namespace {
 constexpr Vec2 kOptionCell{130, 150};
 constexpr float kOptionButton = 108;
 // The row sits between the home overlay's attack button and its bank button, which leave
-// 556 units free with their middle 64 units left of the screen's, whatever the width.
+// 556 units free with their middle 64 units left of the screen's, whatever the width. On a
+// screen too narrow to leave a clear gap on each side (portrait), it stands in the middle
+// above the bottom buttons instead.
 constexpr float kOptionsX = -64, kOptionsGap = 6;
+constexpr float kOptionsY = 18, kOptionsRaisedY = 196;  // the raised row clears the buttons' captions
+constexpr float kOptionsClearance = 24;                 // from the attack and bank buttons
+constexpr float kOptionsRowWidth = 4 * kOptionCell.x + 3 * kOptionsGap;
+// How far in from the right side the bank button reaches (the shop's width and margins with it).
+constexpr float kBottomButtonsReach = 26 + kRoundButtonSize + 16 + kRoundButtonSize;
 constexpr float kOptionShow = 0.22f, kOptionHide = 0.08f;  // the hide fits in one step of the sequence
 constexpr Vec2 kInfoSize{700, 500};
 constexpr Vec2 kInfoRow{372, 38};
@@ -82,8 +89,13 @@ SceneObject* OptionButton(SceneObject* row, const char* name, const char* art, c
 void BuildItemOptions(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<ItemOptionsWindowScript>();
-    RectTransform* row =
-        Place("Buttons", &root, {0.5f, 0}, {0.5f, 0}, {kOptionsX, 18}, {4 * kOptionCell.x + 3 * kOptionsGap, kOptionCell.y});
+    RectTransform* row = Place("Buttons", &root, {0.5f, 0}, {0.5f, 0}, {kOptionsX, kOptionsY},
+                               {kOptionsRowWidth, kOptionCell.y});
+    window->Row = row;
+    window->rowAt = {kOptionsX, kOptionsY};
+    window->narrowRowAt = {0, kOptionsRaisedY};
+    // From the middle: half the row, shifted by kOptionsX, then the gap, then the bank and shop buttons.
+    window->rowFitsWidth = 2 * (kOptionsRowWidth / 2 + kOptionsX + kOptionsClearance + kBottomButtonsReach);
     auto* grid = row->Owner().AddComponent<GridLayoutGroup>();
     grid->cellSize = kOptionCell;
     grid->spacing = {kOptionsGap, 0};

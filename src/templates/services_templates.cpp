@@ -162,7 +162,14 @@ void BuildPointsColumn(SceneObject* panel) {
         return ColumnButton(column, name, at + 1.6f, caption, style);
     };
     row("GetPointButton", 0, "Get a point", "Green")->onClick.Subscribe(points, &UIScript1::GetPoint);
-    row("RestartButton", 1, "Restart", "Red")->onClick.Subscribe(points, &UIScript1::Restart);
+    // A restart sends the score off and cannot be taken back: it asks first.
+    row("RestartButton", 1, "Restart", "Red")->onClick.Subscribe([] {
+        if (!UIManager::instance) return;
+        UIManager::instance->ShowConfirmWindow("Restart and post your gold to the leaderboard?",
+                                               "ConfirmRestartButton", "Restart", [] {
+                                                   if (UIScript1::Instance) UIScript1::Instance->Restart();
+                                               });
+    });
     row("PointsAchievementsButton", 2, "Achievements")
         ->onClick.Subscribe(points, &UIScript1::ShowAchievements);
     row("PointsLeaderboardsButton", 3, "Leaderboards")

@@ -1,5 +1,6 @@
 // Window templates, built from the interface toolkit in the game's look: the overlays, the
-// curtain, the result and the notices, and the pieces every window template shares.
+// curtain, the result, the notices, the confirmation and the fading notice, and the pieces
+// every window template shares.
 // Canvas units: the design is 1280 x 720, and every window keeps within the middle 960 units.
 #include "templates/window_templates.h"
 
@@ -132,15 +133,23 @@ void BuildCurtain(SceneObject& root) {
 
 // --- Result ---------------------------------------------------------------------------
 
+// Taller than its content needs by the gap that keeps the troops row off the Return home button.
+constexpr Vec2 kResultSize{620, 460};
+constexpr float kTroopsUsedY = 4;  // the caption's middle, from the panel's; the troops' row under it
+constexpr Color kResultOutline{0.24f, 0.07f, 0.03f, 1};
+
 void BuildResult(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<ResultWindowScript>();
-    RectTransform* panel = WindowPanel(&root, {620, 420}, "");
+    RectTransform* panel = WindowPanel(&root, kResultSize, "");
     SceneObject* p = &panel->Owner();
     RectTransform* ribbon = Place("Title", p, {0.5f, 1}, {0.5f, 0.5f}, {0, 4}, {420, 96});
     Picture(ribbon, "UI/Ribbon", 60)->raycastTarget = false;
     window->ResultText =
         Label(Fill("ResultText", &ribbon->Owner(), 0, 24, 0, 0), "", 40, Alignment::MIDDLE_CENTER);
+    // Light letters ringed in dark brown read on the red ribbon whatever the word's own colour.
+    window->ResultText->outlineColor = kResultOutline;
+    window->ResultText->outlineWidth = 2.5f;
 
     Image** stars[] = {&window->StarLeft, &window->StarCentre, &window->StarRight};
     const char* names[] = {"StarLeft", "StarCentre", "StarRight"};
@@ -150,7 +159,7 @@ void BuildResult(SceneObject& root) {
                                   {(i - 1) * 130.0f, i == 1 ? -120.0f : -130.0f}, {size, size}),
                             "UI/Star");
     }
-    Label(Place("TroopsUsed", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -24}, {500, 32}), "Troops used", 24,
+    Label(Place("TroopsUsed", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, kTroopsUsedY}, {500, 32}), "Troops used", 24,
           Alignment::MIDDLE_CENTER, true, kInk, false);
     struct Used {
         const char* name;
@@ -160,8 +169,8 @@ void BuildResult(SceneObject& root) {
     };
     for (const Used& u : {Used{"SwordMan", kSwordMan, &window->SwordManCounter, -90},
                           Used{"Archer", kArcher, &window->ArcherCounter, 90}}) {
-        RectTransform* slot =
-            Place(std::string(u.name) + "Used", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {u.x, -86}, {150, 70});
+        RectTransform* slot = Place(std::string(u.name) + "Used", p, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                    {u.x, kTroopsUsedY - 62}, {150, 70});
         TroopPortrait(Place("Portrait", &slot->Owner(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {64, 70}), u.troop);
         *u.counter = Label(Place("Counter", &slot->Owner(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {80, 40}), "0", 30,
                            Alignment::MIDDLE_LEFT, true, kInk, false);
@@ -202,6 +211,53 @@ void BuildNoSpace(SceneObject& root) {
     LongButton("OkButton", p, {0.5f, 0}, {0, 52}, {180, 70}, "OK", "Green")
         ->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
     ShowAndHide(root);
+}
+
+// --- Confirmation -----------------------------------------------------------------------
+
+void BuildConfirm(SceneObject& root) {
+    WindowScreen(root);
+    Backdrop(root);  // takes every press: only the two buttons answer while it asks
+    auto* window = root.AddComponent<ConfirmWindowScript>();
+    RectTransform* panel = WindowPanel(&root, {560, 250}, "");
+    SceneObject* p = &panel->Owner();
+    window->Message = Label(Place("Message", p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 36}, {480, 90}), "", 28,
+                            Alignment::MIDDLE_CENTER, true, kInk, false);
+    window->Message->wrap = true;
+    LongButton("CancelButton", p, {0.5f, 0}, {-126, 62}, {210, 76}, "Cancel")
+        ->onClick.Subscribe(window, &ConfirmWindowScript::OnClickCancel);
+    window->ConfirmButton = LongButton("ConfirmButton", p, {0.5f, 0}, {126, 62}, {210, 76}, "", "Red");
+    window->ConfirmButton->onClick.Subscribe(window, &ConfirmWindowScript::OnClickConfirm);
+    window->ConfirmCaption = window->ConfirmButton->Owner().Child(0)->GetComponent<Text>();
+    ShowAndHide(root);
+}
+
+// --- Fading notice -------------------------------------------------------------------------
+
+void BuildToast(SceneObject& root) {
+    WindowScreen(root);
+    // Nothing in it catches the pointer: the notice only informs, play goes on under it.
+    root.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    auto* window = root.AddComponent<ToastWindowScript>();
+    // Low in the middle: under the shop's and the bank's prices, and between the buttons in the
+    // bottom corners even on a portrait screen (which is 960 units wide).
+    RectTransform* pill = Place("Notice", &root, {0.5f, 0}, {0.5f, 0.5f}, {0, 100}, {400, 56});
+    Picture(pill, "UI/Notice", 44)->raycastTarget = false;
+    window->Message = Label(Fill("Message", &pill->Owner(), 18, 2, 18, 0), "", 24, Alignment::MIDDLE_CENTER);
+    window->Message->shrinkToFit = true;
+
+    using T = ToastWindowScript;
+    constexpr float shown = T::kFadeInSeconds + T::kHoldSeconds;
+    auto clip = std::make_shared<AnimationClip>("show", T::Lifetime());
+    clip->Track(AnimationClip::Property::ALPHA)
+        .Key(0, 0.0f)
+        .Key(T::kFadeInSeconds, 1.0f, Ease::EASE_OUT)
+        .Key(shown, 1.0f)
+        .Key(T::Lifetime(), 0.0f, Ease::EASE_IN);
+    auto* animator = root.AddComponent<Animator>();
+    animator->AddClip(clip);
+    animator->entryClip = "show";
+    animator->AddEvent("show", T::Lifetime(), static_cast<WindowScript*>(window), &WindowScript::Close);
 }
 }  // namespace
 
@@ -269,6 +325,8 @@ void RegisterWindowTemplates() {
     Templates::Register("ResultWindow", BuildResult);
     Templates::Register("BuildersBusyWindow", BuildBuildersBusy);
     Templates::Register("NoSpaceWindow", BuildNoSpace);
+    Templates::Register("ConfirmWindow", BuildConfirm);
+    Templates::Register("ToastWindow", BuildToast);
     RegisterShopTemplates();
     RegisterItemWindowTemplates();
 }

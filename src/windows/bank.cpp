@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "scene/scene_manager.h"
 #include "windows/progress_panel_script.h"
+#include "windows/ui_manager.h"
 
 Bank* Bank::instance = nullptr;
 
@@ -50,15 +52,21 @@ void Bank::buymoney() { Exchange({"gold", 1, 1, "money", kMoneyPerGold, 0}); }
 void Bank::Exchange(const Rate& rate) {
     SceneManager* scene = SceneManager::instance;
     const ProgressPanelScript* paying = PanelOf(rate.pays);
-    if (!scene || !paying || paying->value() < static_cast<float>(rate.atLeast)) return;
+    if (!scene || !paying) return;
+    UIManager* ui = UIManager::instance;
+    const auto refuse = [ui](const std::string& why) {
+        if (ui) ui->ShowToast(why);
+    };
+    const std::string notEnough = std::string("Not enough ") + rate.pays;
+    if (paying->value() < static_cast<float>(rate.atLeast)) return refuse(notEnough);
     const int* stock = scene->StockOf(rate.receives);
     if (!stock) return;
     int limit = scene->CapacityOf(rate.receives);
     if (rate.limit > 0) limit = std::min(limit, rate.limit);
-    const int64_t after = std::clamp<int64_t>(int64_t{*stock} + rate.amount, 0, std::max(limit, 0));
-    const int received = static_cast<int>(after - *stock);
-    if (received <= 0) return;  // full already: paying would buy nothing
-    if (!scene->ConsumeResource(rate.pays, rate.charge)) return;
-    scene->AddResource(rate.receives, received);
+    // An exchange is made whole or not at all: what would go over the cap is not paid for.
+    if (int64_t{*stock} + rate.amount > int64_t{limit})
+        return refuse(std::string("The ") + rate.receives + " storage is full");
+    if (!scene->ConsumeResource(rate.pays, rate.charge)) return refuse(notEnough);
+    scene->AddResource(rate.receives, rate.amount);
     UpdateResourcePanel();  // both panels show the stock at once, not only from the next frame
 }

@@ -4,8 +4,9 @@
 //   UIManager::instance->ShowBankWidow();   // the template carries a WindowScript and a Bank
 //   Bank::instance->buyWATER();             // 1000 money for 1000 water, when 1000 money shows
 //
-// What an exchange gives goes into the stock itself, within the rates' limits; an exchange
-// that could give nothing (that stock is full) charges nothing.
+// An exchange is made whole or not at all: one the stock cannot pay, or one whose result
+// would go over the cap (or the diamond limit), charges nothing and says why in a fading
+// notice ("Not enough money", "The water storage is full").
 #pragma once
 
 #include "host/component.h"

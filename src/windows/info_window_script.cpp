@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/items_collection.h"
+#include "data/utilities.h"
 #include "host/render.h"
 #include "host/scene_object.h"
 #include "host/ui.h"
@@ -42,7 +43,7 @@ void InfoWindowScript::RenderInfo() {
     if (!item || !item->itemData) return;
     const ItemsCollection::ItemData& e = *item->itemData;
     const ItemsCollection::Configuration& c = e.configuration;
-    if (Title) Title->text = e.name;
+    if (Title) Title->text = Utilities::DisplayName(e.name);
     if (ThumbImage) ThumbImage->texture = e.thumb.empty() ? nullptr : LoadTexture(e.thumb);
 
     if (!c.isCharacter) CreateInfoItem("Grid Size", std::to_string(e.gridSize) + "x" + std::to_string(e.gridSize));

@@ -1,7 +1,10 @@
 // The options window's show and hide sequences and what its buttons do.
 #include "windows/item_options_window_script.h"
 
+#include <string>
+
 #include "data/data_base_manager.h"
+#include "data/utilities.h"
 #include "host/scene_object.h"
 #include "host/ui.h"
 #include "items/base_item_script.h"
@@ -24,9 +27,16 @@ bool IsLastBuilderHut(const BaseItemScript& item, const SceneManager& scene) {
 }  // namespace
 
 void ItemOptionsWindowScript::Awake() {
+    PlaceRow();
     if (!SceneManager::instance) return;
     instance = this;
     ShowOptions();
+}
+
+void ItemOptionsWindowScript::Update() { PlaceRow(); }
+
+void ItemOptionsWindowScript::PlaceRow() {
+    if (Row) Row->anchoredPosition = Canvas::Size().x >= rowFitsWidth ? rowAt : narrowRowAt;
 }
 
 void ItemOptionsWindowScript::OnDestroy() {
@@ -98,8 +108,20 @@ void ItemOptionsWindowScript::OnClickTrainButton() {
 void ItemOptionsWindowScript::OnClickRemoveButton() {
     SceneManager* scene = SceneManager::instance;
     BaseItemScript* item = scene ? scene->selectedItem.Get() : nullptr;
+    UIManager* ui = UIManager::instance;
+    if (!item || !haveRemoveButton || !ui) return;
+    // Removing cannot be undone, and the button sits where a thumb reaches for the ground:
+    // it only asks, and the confirmation does the removing.
+    const std::string name = item->itemData ? Utilities::DisplayName(item->itemData->name) : "building";
+    ui->ShowConfirmWindow("Remove the " + name + "?", "ConfirmRemoveButton", "Remove",
+                          [target = Ref<BaseItemScript>(item)] { RemoveConfirmed(target.Get()); });
+}
+
+void ItemOptionsWindowScript::RemoveConfirmed(BaseItemScript* item) {
+    SceneManager* scene = SceneManager::instance;
+    // The item may have gone, or become the last builder hut, while the question was up.
+    if (!item || !scene || item->Owner().IsDestroyQueued() || IsLastBuilderHut(*item, *scene)) return;
     if (UIManager::instance) UIManager::instance->HideItemOptions();
-    if (!item || !haveRemoveButton) return;
     if (DataBaseManager::instance) DataBaseManager::instance->RemoveItem(*item);
     scene->RemoveItem(item);
 }

@@ -102,7 +102,7 @@ void ResultWindowScript::OnDestroy() { Forget(instance, this); }
 
 void ResultWindowScript::SetData(bool victory, int swordManExpended, int archerExpended) {
     if (ResultText)
-        ResultText->text = victory ? "<color=#FFF800FF>Victory</color>" : "<color=#FF0000FF>Defeat</color>";
+        ResultText->text = victory ? "<color=#FFF800FF>Victory</color>" : "<color=#FFE2DAFF>Defeat</color>";
     if (SwordManCounter) SwordManCounter->text = std::to_string(swordManExpended);
     if (ArcherCounter) ArcherCounter->text = std::to_string(archerExpended);
     if (!victory)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "host/ui.h"
@@ -42,7 +43,16 @@ void ProgressPanelScript::TweenValueChange(float changedValue) {
 Routine ProgressPanelScript::Tween(float changedValue) {
     const int oldValue = static_cast<int>(_value);
     const int target = static_cast<int>(changedValue);
-    if (changedValue > static_cast<float>(oldValue)) {
+    if (std::abs(target - oldValue) > kLongestCount) {
+        // A large change is counted in equal steps over a fixed time, so +8000 shows in two
+        // seconds rather than two minutes; the last step lands on the value itself.
+        const float from = _value;
+        for (int i = 1; i < kLongestCount; ++i) {
+            co_await NextFrame();
+            SetValue(from + (changedValue - from) * static_cast<float>(i) / kLongestCount);
+        }
+        co_await NextFrame();
+    } else if (changedValue > static_cast<float>(oldValue)) {
         for (int i = oldValue; i < target; ++i) {
             co_await NextFrame();
             SetValue(value() + 1);

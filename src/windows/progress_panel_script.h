@@ -3,6 +3,7 @@
 //
 //   panel->hasMaxValue = true;  panel->SetMaxValue(10000);  panel->SetValue(150);
 //   panel->TweenValueChange(250);   // counts up one unit a frame
+//   panel->TweenValueChange(8250);  // a change over 120 units: 120 frames of equal steps
 #pragma once
 
 #include <array>
@@ -32,7 +33,12 @@ public:
     void UpdateComponents();
     // The bar's width as a percentage of its full width, kept within 0..100.
     void SetProgress(float progress);
-    // Counts the shown value to `changedValue` one unit per frame, then sets it exactly.
+    // The most frames a count takes: changes up to this many units count one unit a frame,
+    // larger ones in this many equal steps.
+    static constexpr int kLongestCount = 120;
+
+    // Counts the shown value to `changedValue`, then sets it exactly; a count still running
+    // gives way to the new one.
     void TweenValueChange(float changedValue);
 
 private:

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "camera/camera_manager.h"
 #include "data/data_base_manager.h"
 #include "data/items_collection.h"
 #include "ground/ground_manager.h"
@@ -211,43 +212,50 @@ void SubCategoryItemScript::Update() {
 }
 
 void SubCategoryItemScript::OnClick() {
-    Buy();
+    if (!Buy()) return;
     if (auto* shop = Owner().GetComponentInParent<ShopWindowScript>()) shop->Close();
 }
 
-void SubCategoryItemScript::Buy() const {
+bool SubCategoryItemScript::Buy() const {
     SceneManager* scene = SceneManager::instance;
-    if (!scene) return;
+    if (!scene) return true;
+    UIManager* ui = UIManager::instance;
     const Offer& offer = ShopWindowScript::OfferOf(_subCategory);
     const int* stock = scene->StockOf(offer.resource);
-    if (!stock || *stock < offer.price) return;  // too little: nothing bought, nothing said
+    if (!stock || *stock < offer.price) {
+        // The player may want something cheaper: the shop stays open and says why.
+        if (ui) ui->ShowToast(std::string("Not enough ") + offer.resource);
+        return false;
+    }
     const auto entry = Items::GetItem(offer.itemId);
     if (!entry) {
         Log::Error("The catalogue has no item with the id " + std::to_string(offer.itemId) + "; nothing is sold");
-        return;
+        return true;
     }
     // Whatever would keep the item from being made is found out before anything is charged,
     // so a purchase that cannot happen never touches the stock (nor makes its panel count).
-    UIManager* ui = UIManager::instance;
     GroundManager* ground = GroundManager::instance;
     const Vec3 spot = ground ? ground->GetRandomFreePositionForItem(entry->gridSize, entry->gridSize)
                              : GroundManager::kNoPosition;
     if (spot == GroundManager::kNoPosition) {
         Log::Info("There is no free place for " + entry->name + "!");
         if (ui) ui->ShowNoSpaceWindow(offer.label);
-        return;
+        return true;
     }
     if (!scene->GetFreeBuilder()) {
         Log::Info("All builders are busy!");
         if (ui) ui->ShowBuildersBusyWindow();
-        return;
+        return true;
     }
-    if (!scene->ConsumeResource(offer.resource, offer.price)) return;
+    if (!scene->ConsumeResource(offer.resource, offer.price)) return true;
     BaseItemScript* item =
         scene->AddItem(offer.itemId, -1, static_cast<int>(spot.x), static_cast<int>(spot.z), false, true);
     if (!item) {
         scene->AddResource(offer.resource, offer.price);  // nothing was made: nothing is paid
-        return;
+        return true;
     }
     if (DataBaseManager::instance) DataBaseManager::instance->UpdateItemData(*item);
+    // The free spot is often off screen or behind other buildings: show the player what was bought.
+    if (CameraManager::instance) CameraManager::instance->GlideToShow(item->GetCenterPosition());
+    return true;
 }

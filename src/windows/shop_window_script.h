@@ -8,6 +8,7 @@
 //
 // A purchase charges nothing unless an item is made: with too little in stock, no free
 // spot that fits the item or no free builder, nothing is charged and nothing is placed.
+// A bought item is brought into view: the camera glides until it shows.
 #pragma once
 
 #include <map>
@@ -109,13 +110,15 @@ public:
     void Update() override;
 
     void SetSubCategory(SubCategory subCategory);
-    // Buys the tile's item, then closes the shop.
+    // Buys the tile's item, then closes the shop; with too little in stock it says so and the
+    // shop stays open.
     void OnClick();
     SubCategory GetSubCategory() const { return _subCategory; }
 
 private:
     std::shared_ptr<const Texture> PictureOf(SubCategory subCategory) const;
-    void Buy() const;
+    // False when the shop should stay open (the stock cannot pay).
+    bool Buy() const;
 
     SubCategory _subCategory = SubCategory::BARRACK;
 };

@@ -48,6 +48,8 @@ void UIManager::ShowBankWidow() {
 }
 
 void UIManager::ShowResultWindow(bool victory, int swordManExpended, int archerExpended) {
+    // The result is what the player reads now; a notice left from the attack would cover its button.
+    if (ToastWindowScript* toast = _toast.Get()) toast->Close();
     ShowWindow(ResultWindow);
     if (ResultWindowScript* result = ResultWindowScript::instance)
         result->SetData(victory, swordManExpended, archerExpended);
@@ -67,6 +69,20 @@ void UIManager::ShowSceneEnteringWindow(std::function<void()> intermediateCallba
 
 void UIManager::ShowNoSpaceWindow(const std::string& itemName) {
     if (auto* notice = dynamic_cast<NoSpaceWindowScript*>(ShowWindow(NoSpaceWindow))) notice->SetItemName(itemName);
+}
+
+void UIManager::ShowConfirmWindow(const std::string& message, const std::string& confirmName,
+                                  const std::string& confirmCaption, std::function<void()> onConfirm) {
+    if (auto* confirm = dynamic_cast<ConfirmWindowScript*>(ShowWindow(ConfirmWindow)))
+        confirm->Ask(message, confirmName, confirmCaption, std::move(onConfirm));
+}
+
+void UIManager::ShowToast(const std::string& message) {
+    Log::Info(message);
+    if (ToastWindowScript* former = _toast.Get()) former->Close();
+    auto* toast = dynamic_cast<ToastWindowScript*>(ShowWindow(ToastWindow));
+    if (toast) toast->SetMessage(message);
+    _toast = toast;
 }
 
 void UIManager::HideItemOptions() {

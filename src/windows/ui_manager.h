@@ -23,7 +23,8 @@ public:
     // Set in the scene.
     SceneObject* Design = nullptr;
     Template GameOverlayWindow, AttackOverlayWindow, ShopWindow, SceneEnteringWindow, BuildersBusyWindow,
-        ResultWindow, TrainTroopsWindow, ItemOptionsWindow, InfoWindow, ShowBankWindow, NoSpaceWindow;
+        ResultWindow, TrainTroopsWindow, ItemOptionsWindow, InfoWindow, ShowBankWindow, NoSpaceWindow,
+        ConfirmWindow, ToastWindow;
     SceneObject* WindowsContainer = nullptr;
 
     void Awake() override;
@@ -42,6 +43,14 @@ public:
     void ShowItemOptions() { ShowWindow(ItemOptionsWindow); }
     void ShowInfoWindow() { ShowWindow(InfoWindow); }
     void ShowResultWindow(bool victory, int swordManExpended, int archerExpended);
+    // Asks before something that cannot be undone; `onConfirm` runs only if the player
+    // presses the confirm button (named `confirmName`), never on cancel.
+    void ShowConfirmWindow(const std::string& message, const std::string& confirmName,
+                           const std::string& confirmCaption, std::function<void()> onConfirm);
+    // Says in a fading notice why something could not be done; a newer one replaces it.
+    void ShowToast(const std::string& message);
+    // The fading notice on screen now, or null.
+    ToastWindowScript* Toast() const { return _toast.Get(); }
     void HideItemOptions();
     void ShowSceneEnteringWindow(std::function<void()> intermediateCallback);
     void CloseAllWindows();
@@ -53,4 +62,5 @@ public:
 
 private:
     std::vector<Ref<WindowScript>> _windowInstances;
+    Ref<ToastWindowScript> _toast;
 };

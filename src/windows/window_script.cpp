@@ -1,7 +1,8 @@
-// Closing windows, the curtain's midpoint and the no-space notice's message.
+// Closing windows, the curtain's midpoint, the notices' messages and the confirmation.
 #include "windows/window_script.h"
 
 #include "host/engine.h"
+#include "host/scene_object.h"
 #include "host/ui.h"
 
 void WindowScript::Close() { Destroy(&Owner()); }
@@ -13,3 +14,25 @@ void SceneEnteringWindowScript::IntermediateAction() {
 void NoSpaceWindowScript::SetItemName(const std::string& itemName) {
     if (Message) Message->text = "There is no free place for the " + itemName + ".\nMake room on the ground first.";
 }
+
+void ConfirmWindowScript::Ask(const std::string& message, const std::string& confirmName,
+                              const std::string& confirmCaption, std::function<void()> onConfirm) {
+    if (Message) Message->text = message;
+    if (ConfirmButton) ConfirmButton->Owner().name = confirmName;
+    if (ConfirmCaption) ConfirmCaption->text = confirmCaption;
+    _onConfirm = std::move(onConfirm);
+}
+
+void ConfirmWindowScript::OnClickConfirm() {
+    // Taken before the call: a deed that changes the scene may close every window, this one too.
+    std::function<void()> deed = std::move(_onConfirm);
+    _onConfirm = nullptr;
+    Close();
+    if (deed) deed();
+}
+
+void ToastWindowScript::SetMessage(const std::string& message) {
+    if (Message) Message->text = message;
+}
+
+std::string ToastWindowScript::MessageText() const { return Message ? Message->text : std::string(); }
