@@ -10,13 +10,15 @@
 // --- The record ---------------------------------------------------------------
 
 namespace {
-// A whole number in the range of an int; false for anything else (floats with a fraction too).
+// A whole number, brought into the range of an int (the scene then checks the range the game
+// allows, with a line); false for anything else, a number with a fraction too.
 bool ReadWhole(const Json& v, int& out) {
     if (!v.is_number()) return false;
     const double d = v.get<double>();
-    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) || d != std::trunc(d))
-        return false;
-    out = static_cast<int>(d);
+    if (std::isnan(d) || d != std::trunc(d)) return false;
+    out = d <= std::numeric_limits<int>::min()   ? std::numeric_limits<int>::min()
+          : d >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                 : static_cast<int>(d);
     return true;
 }
 

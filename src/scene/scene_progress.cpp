@@ -1,6 +1,8 @@
 // The player's kept progress: gathering the stock, the army, the barracks' orders and the
 // buildings still going up for progress.json, and putting them back at start-up and each
 // time the home base loads.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -146,7 +148,8 @@ void SceneManager::RestoreHomeProgress() {
         const float buildTime = head ? head->configuration.buildTime : 0;
         float left = kept.headTimeLeft;
         if (left > buildTime) {
-            Log::Error(barrackName + " kept " + std::to_string(left) + " s left on its first order, longer than it trains; it trains in full");
+            Log::Error(fmt::format("{} kept {} s left on its first order, longer than it trains; it trains in full",
+                                   barrackName, left));
             left = buildTime;
         }
         barrack->Training->RestoreQueue(std::move(orders), left);  // negative (missing): in full
@@ -164,8 +167,8 @@ void SceneManager::RestoreHomeProgress() {
         const float buildTime = item->itemData->configuration.buildTime;
         const float left = std::clamp(kept.timeLeft, 0.0f, buildTime);
         if (left != kept.timeLeft)
-            Log::Error(name + " kept " + std::to_string(kept.timeLeft) + " s of construction left, outside 0 to " +
-                       std::to_string(buildTime) + "; it is set to " + std::to_string(left));
+            Log::Error(fmt::format("{} kept {} s of construction left, outside 0 to {}; it is set to {}", name,
+                                   kept.timeLeft, buildTime, left));
         if (left <= 0) continue;  // finished while it was being kept
         item->constructionStart = now - (buildTime - left);
         if (item->UI) item->UI->ShowProgressUI(true);
