@@ -1,6 +1,7 @@
 // The scene controller: owns every item standing in the scene by instance id,
 // creates items from the catalogue, finds free builders, keeps the resource stock
-// and the troop counters, and switches between the home base and an attack.
+// and the troop counters (and, with the barracks' orders and the buildings going up,
+// in progress.json), and switches between the home base and an attack.
 //
 //   BaseItemScript* hut = SceneManager::instance->AddItem(3635, -1, 37, 19, true, true);
 //   for (BaseItemScript* item : SceneManager::instance->GetAllItems()) ...
