@@ -204,8 +204,9 @@ TEST_F(ScriptedPlayTest, AScriptCollectsAMineAttacksAndComesHomeWithTheSameStock
     EXPECT_EQ(inAttack["resources"]["gold"], 250);
     EXPECT_EQ(inAttack["resources"]["elixir"], 130);
 
+    // A fresh folder: the first run's stock is kept in its own.
     const std::string home = Write("home.txt", collectAndAttack + "at 3810 press HomeButton\nat 3900 quit\n");
-    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + data + " --script " + home + " --dump-state " +
+    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + (files / "data2") + " --script " + home + " --dump-state " +
                        (files / "home.json"))
                   .status,
               0);
@@ -293,6 +294,52 @@ TEST_F(ScriptedPlayTest, AScriptTrainsThreeTroopsAndBuysAGoldMineAndTheSnapshotH
     for (const Json& item : after["items"])
         found |= item["instanceId"] == saved["instanceId"] && item["name"] == "GoldMine";
     EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptedPlayTest, ASessionThatCollectsTrainsAndAttacksFindsItsStockAndArmyAfterARestart) {
+    BaseItemScript *mine = nullptr, *barrack = nullptr;
+    for (BaseItemScript* item : Scene().GetAllItems()) {
+        if (item->HasName("GoldMine")) mine = item;
+        if (item->HasName("Barrack")) barrack = item;
+    }
+    ASSERT_TRUE(mine && barrack);
+    const std::string onMine = At(mine->GetCenterPosition()), onBarrack = At(barrack->GetCenterPosition());
+    // The mine collected after its first minute; two sword men and an archer trained (18 s);
+    // one more archer ordered and still in training when the attack begins and the game quits.
+    const std::string script = Write(
+        "session.txt",
+        fmt::format("at 3700 down {0}\nat 3701 up {0}\n"
+                    "at 3710 down {1}\nat 3711 up {1}\nat 3740 press TrainButton\n"
+                    "at 3742 press TrainSwordManButton\nat 3744 press TrainSwordManButton\n"
+                    "at 3746 press TrainArcherButton\nat 3748 press CloseButton\n"
+                    "at 4900 down {1}\nat 4901 up {1}\nat 4930 press TrainButton\n"
+                    "at 4932 press TrainArcherButton\nat 4934 press CloseButton\n"
+                    "at 4960 press AttackButton\nat 5100 quit\n",
+                    onMine, onBarrack));
+    const std::string data = files / "data";
+    Outcome r = Stockade("--headless --seed 3 --data-dir " + data + " --script " + script + " --dump-state " +
+                         (files / "left.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Stockade("--headless --seed 8 --frames 90 --data-dir " + data + " --dump-state " + (files / "found.json"));
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const Json left = Json::parse(Storage::ReadAllText(files / "left.json").value_or("{}"));
+    const Json found = Json::parse(Storage::ReadAllText(files / "found.json").value_or("{}"));
+    EXPECT_EQ(left["gameMode"], "ATTACK");
+    EXPECT_EQ(found["gameMode"], "NORMAL");
+    EXPECT_EQ(left["resources"]["gold"], 250) << "the mine was collected";
+    EXPECT_EQ(left["troops"]["swordMan"], 12);
+    EXPECT_EQ(left["troops"]["archer"], 11);
+    EXPECT_EQ(found["resources"], left["resources"]);
+    for (const char* kind : {"swordMan", "archer"}) EXPECT_EQ(found["troops"][kind], left["troops"][kind]) << kind;
+    const Json kept = Json::parse(Storage::ReadAllText(data + "/StreamingAssets/progress.json").value_or("{}"));
+    ASSERT_EQ(kept["training"].size(), 1u) << kept.dump();
+    EXPECT_EQ(kept["training"][0]["barrack"], barrack->instanceId);
+    EXPECT_EQ(kept["training"][0]["orders"], Json::array({5492})) << "the archer still waits at its barrack";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Troop training: orders in turn, cancellations, and the refund of orders a reload drops.
+// Troop training: orders in turn, cancellations, orders kept through a reload, and the refund
+// of the orders of a barrack taken away.
 #include <gtest/gtest.h>
 
 #include "economy/training_script.h"
@@ -84,11 +85,21 @@ TEST_F(TrainingTest, CancellingTheHeadStartsTheNextWithAFullTime) {
     EXPECT_EQ(Queue().CurrentTrainingTroop(), kSwordMan);
 }
 
-TEST_F(TrainingTest, OrdersDroppedByAReloadAreRefunded) {
+TEST_F(TrainingTest, OrdersOutlastAReloadAndARemovedBarrackRefundsThem) {
     Scene().numberOfElixirInStorage = Scene().numberOfWaterInStorage = Scene().numberOfMoneyInStorage = 100;
     Queue().AddToTrainingQueue(kSwordMan);
     Queue().AddToTrainingQueue(kArcher);
+    const int id = barrack->instanceId;
     Scene().LoadUserScene();
+    Tick();
+    barrack = nullptr;
+    for (BaseItemScript* item : Scene().GetAllItems())
+        if (item->instanceId == id) barrack = item;
+    ASSERT_NE(barrack, nullptr);
+    EXPECT_EQ(Queue().trainingQueue, (std::vector<int>{kSwordMan, kArcher})) << "the orders came back with it";
+    EXPECT_EQ(Scene().numberOfElixirInStorage, 100) << "and nothing was refunded";
+
+    Scene().RemoveItem(barrack);
     Tick();
     EXPECT_EQ(Scene().numberOfElixirInStorage, 120);
     EXPECT_EQ(Scene().numberOfWaterInStorage, 130);

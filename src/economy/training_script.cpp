@@ -1,5 +1,7 @@
 #include "economy/training_script.h"
 
+#include <algorithm>
+
 #include "data/items_collection.h"
 #include "host/engine.h"
 #include "host/log.h"
@@ -35,13 +37,16 @@ void TrainingScript::RemoveFromTrainingQueue(int index) {
     }
 }
 
-void TrainingScript::BeginTraining() { _startTrainingCoroutine = StartRoutine(StartTraining()); }
+void TrainingScript::BeginTraining(float seconds) { _startTrainingCoroutine = StartRoutine(StartTraining(seconds)); }
 
-Routine TrainingScript::StartTraining() {
+Routine TrainingScript::StartTraining(float seconds) {
     const auto entry = Items::GetItem(_currentTrainingTroop);
     const float buildTime = entry ? entry->configuration.buildTime : 0;
-    trainingStartTime = static_cast<float>(GameClock().realtimeSinceStartup);
-    co_await Wait(buildTime);
+    if (seconds < 0 || seconds > buildTime) seconds = buildTime;
+    // A head put back with part of its time done shows as begun that long ago.
+    trainingStartTime = static_cast<float>(GameClock().realtimeSinceStartup) - (buildTime - seconds);
+    _headDoneAt = GameClock().time + seconds;
+    co_await Wait(seconds);
 
     SceneManager* scene = SceneManager::instance;
     if (scene && _baseItem) {
@@ -62,16 +67,36 @@ Routine TrainingScript::StartTraining() {
     if (TrainTroopsWindowScript* window = TrainTroopsWindowScript::instance) window->RenderTrainingQueue();
 }
 
-void TrainingScript::OnDestroy() {
+float TrainingScript::HeadTimeLeft() const {
+    if (trainingQueue.empty() || _currentTrainingTroop == -1) return 0;
+    return static_cast<float>(std::max(0.0, _headDoneAt - GameClock().time));
+}
+
+void TrainingScript::RestoreQueue(std::vector<int> troopIds, float headTimeLeft) {
+    if (troopIds.empty() || !trainingQueue.empty()) return;
+    trainingQueue = std::move(troopIds);
+    _currentTrainingTroop = trainingQueue.front();
+    BeginTraining(headTimeLeft);
+}
+
+void TroopPrice::Refund(const std::vector<int>& troopIds) {
     SceneManager* scene = SceneManager::instance;
-    if (!scene || trainingQueue.empty()) return;
-    for (int troopId : trainingQueue) {
+    if (!scene) return;
+    for (int troopId : troopIds) {
         const auto entry = Items::GetItem(troopId);
         const TroopPrice price = TroopPrice::Of(entry ? entry->name : "");
         scene->AddResource("elixir", price.elixir);
         scene->AddResource("water", price.water);
         scene->AddResource("money", price.money);
     }
+}
+
+void TrainingScript::RefundQueue() {
+    StopRoutine(_startTrainingCoroutine);
+    _startTrainingCoroutine = {};
+    _currentTrainingTroop = -1;
+    if (trainingQueue.empty()) return;
+    TroopPrice::Refund(trainingQueue);
     Log::Info("Returned the price of " + std::to_string(trainingQueue.size()) +
               " troop orders left untrained");
     trainingQueue.clear();

@@ -5,8 +5,9 @@
 //   barrack->Training->AddToTrainingQueue(6704);      // after the order was paid
 //   barrack->Training->RemoveFromTrainingQueue(2);    // cancelled: not refunded
 //
-// The queue is not saved. Orders still waiting when the barrack goes with a reload of the
-// home base were paid for and never cancelled, so their prices go back to the stock.
+// The queue is kept in progress.json by the scene (HeadTimeLeft, RestoreQueue) and outlives a
+// reload of the home base. Orders of a barrack the player removes were paid for and never
+// cancelled, so their prices go back to the stock (RefundQueue).
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ struct TroopPrice {
     int elixir = 0, water = 0, money = 0;
     bool known = false;
     static TroopPrice Of(const std::string& troopName);
+    // Gives the prices of these orders (catalogue ids) back to the scene's stock.
+    static void Refund(const std::vector<int>& troopIds);
 };
 
 class TrainingScript : public Component {
@@ -32,15 +35,23 @@ public:
     void SetData(BaseItemScript* baseItem) { _baseItem = baseItem; }
     void AddToTrainingQueue(int troopId);
     void RemoveFromTrainingQueue(int index);
-    void OnDestroy() override;
+    // The barrack leaves the base: every waiting order is refunded and the queue emptied.
+    void RefundQueue();
 
     int CurrentTrainingTroop() const { return _currentTrainingTroop; }
+    // Game seconds the head order still needs; 0 with an empty queue.
+    float HeadTimeLeft() const;
+    // Puts kept orders back into an idle barrack: the head trains for `headTimeLeft` more seconds
+    // (its full build time when negative or longer), the others in full after it.
+    void RestoreQueue(std::vector<int> troopIds, float headTimeLeft);
 
 private:
-    Routine StartTraining();
-    void BeginTraining();
+    // The head trains for `seconds`, or for its full build time when negative.
+    Routine StartTraining(float seconds);
+    void BeginTraining(float seconds = -1);
 
     BaseItemScript* _baseItem = nullptr;
     int _currentTrainingTroop = -1;
+    double _headDoneAt = 0;  // game time at which the head order is trained
     RoutineHandle _startTrainingCoroutine;
 };

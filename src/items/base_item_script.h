@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     std::vector<Ref<BaseItemScript>> connectedItems;
     Event<BaseItemScript*> OnItemDestroy;
     Ref<BaseItemScript> buildingItem;
+    // Game time at which this building began to go up; none for one that was never built
+    // here (loaded standing). Its builder and its progress bar both count from it.
+    std::optional<float> constructionStart;
     // For a wall segment: which of its four joined looks it shows (see UpdateWall).
     int wallFrame = 0;
 
@@ -109,6 +113,9 @@ public:
     // --- Walls
     // Chooses the joined look from the segments at +x and +z: 0 none, 1 +x, 2 +z, 3 both.
     void UpdateWall();
+
+    // Game seconds of building still ahead; 0 once its build time has passed.
+    float ConstructionTimeLeft() const;
 
     bool IsCharacter() const { return itemData && itemData->configuration.isCharacter; }
     bool HasName(const char* name) const { return itemData && itemData->name == name; }

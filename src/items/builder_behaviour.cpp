@@ -1,5 +1,7 @@
 // What items do on their own: the archer figure riding its tower, builders walking to new
 // buildings and hammering until the build time has passed, and troops wandering in camp.
+#include <algorithm>
+
 #include "ground/ground_manager.h"
 #include "ground/walker_script.h"
 #include "host/engine.h"
@@ -75,11 +77,17 @@ void BaseItemScript::_OnFinishWalkReturnBuilder() {
 void BaseItemScript::BuilderAction(BaseItemScript* baseItem) {
     if (!IsCharacter() || !Walker || !baseItem) return;
     buildingItem = baseItem;
-    _buildStartTime = static_cast<float>(GameClock().time);
+    _buildStartTime = baseItem->constructionStart.value_or(static_cast<float>(GameClock().time));
     if (Walker->WalkToPosition(baseItem->GetRandomFrontCellPosition()))
         Walker->OnFinishWalk.Subscribe(this, &BaseItemScript::BuilderLoop);
     else
         BuilderLoop();  // standing at the site already: start hammering
+}
+
+float BaseItemScript::ConstructionTimeLeft() const {
+    if (!constructionStart || !itemData) return 0;
+    const float elapsed = static_cast<float>(GameClock().time) - *constructionStart;
+    return std::max(0.0f, itemData->configuration.buildTime - elapsed);
 }
 
 void BaseItemScript::BuilderLoop() {

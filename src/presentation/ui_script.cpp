@@ -89,7 +89,9 @@ void BaseItemProgressUIScript::Start() {
 
 void BaseItemProgressUIScript::Init() {
     _buildTime = _baseItem && _baseItem->itemData ? _baseItem->itemData->configuration.buildTime : 0;
-    _buildStartTime = static_cast<float>(GameClock().time);
+    // A building put back with part of its time done shows that part done.
+    const float now = static_cast<float>(GameClock().time);
+    _buildStartTime = _baseItem ? _baseItem->constructionStart.value_or(now) : now;
 }
 
 void BaseItemProgressUIScript::UpdateProgress() {

@@ -4,6 +4,7 @@
 #include "items/attacker_script.h"
 
 #include "economy/production_script.h"
+#include "economy/training_script.h"
 
 #include "host/ui.h"
 
@@ -49,9 +50,13 @@ void SceneManager::Awake() {
     }
     if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
     Init();
+    OpenKeptProgress();
 }
 
 void SceneManager::OnDestroy() {
+    // The items are still whole here (children go after their parent's components), so the
+    // orders and constructions standing are written as they are.
+    FlushProgress();
     if (instance == this) instance = nullptr;
 }
 
@@ -82,6 +87,7 @@ void SceneManager::Update() {
             _archerExpended = 0;
         }
     }
+    OfferProgress();
 }
 
 // --- Registry -----------------------------------------------------------------
@@ -124,6 +130,7 @@ BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int 
     item->SetItemData(itemId, posX, posZ);
     item->SetState(Common::State::IDLE);
     if (!immediate) {
+        if (!item->IsCharacter()) item->constructionStart = static_cast<float>(GameClock().time);
         if (item->UI) item->UI->ShowProgressUI(true);
         if (!item->IsCharacter() && item->itemData->configuration.buildTime > 0) builder->BuilderAction(item);
     }
@@ -192,6 +199,8 @@ void SceneManager::RemoveItem(BaseItemScript* item) {
     // old item (a builder's hut, say) may share its id with an item of the new layout.
     const Ref<BaseItemScript>* registered = _itemInstances.Find(item->instanceId);
     if (registered && registered->Get() == item) {
+        // The player took the barrack away: its paid orders will never train.
+        if (item->Training) item->Training->RefundQueue();
         _itemInstances.Erase(item->instanceId);
         if (!item->IsCharacter() && GroundManager::instance)
             GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::REMOVE);
@@ -209,6 +218,8 @@ std::vector<BaseItemScript*> SceneManager::GetAllItems() const {
 }
 
 void SceneManager::ClearScene() {
+    if (_homeLoaded) KeepHomeProgress();
+    _homeLoaded = false;
     ForgetSelection();
     for (auto& [id, ref] : _itemInstances)
         if (BaseItemScript* item = ref.Get()) Destroy(&item->Owner());
@@ -250,6 +261,8 @@ void SceneManager::LoadUserScene() {
     }
     if (ground) ground->UpdateAllNodes();
     UpdateWalls();
+    RestoreHomeProgress();
+    _homeLoaded = true;
     if (UIManager::instance) UIManager::instance->ShowGameOverlayWindow();
 }
 

@@ -1,6 +1,7 @@
 // The scene controller: owns every item standing in the scene by instance id,
 // creates items from the catalogue, finds free builders, keeps the resource stock
-// and the troop counters, and switches between the home base and an attack.
+// and the troop counters (and, with the barracks' orders and the buildings going up,
+// in progress.json), and switches between the home base and an attack.
 //
 //   BaseItemScript* hut = SceneManager::instance->AddItem(3635, -1, 37, 19, true, true);
 //   for (BaseItemScript* item : SceneManager::instance->GetAllItems()) ...
@@ -16,6 +17,7 @@
 
 #include "camera/camera_event.h"
 #include "data/common.h"
+#include "data/progress_file.h"
 #include "host/component.h"
 #include "host/json.h"
 #include "host/math.h"
@@ -130,6 +132,16 @@ public:
     // A JSON snapshot of the game: items in registry order, resources, troops, mode.
     Json DumpState() const;
 
+    // --- Kept progress (progress.json beside db.json)
+    // Stock, army, and the orders and constructions of the home base: those standing now, or
+    // those kept from it while it is not loaded. Times left pass only while it is loaded.
+    Progress CurrentProgress() const;
+    // Where the progress is kept; empty when nothing is stored.
+    const std::string& ProgressPath() const { return _progressFile.Path(); }
+    // More troops of a kind than this are not kept: a file cannot make the base hold millions.
+    static constexpr int kMaxKeptTroops = 1000;
+    static constexpr size_t kMaxKeptOrders = 1000;  // per barrack
+
 private:
     // False (with a log line) for a saved entry that cannot stand in the home base.
     bool CanLoad(const ItemData& entry) const;
@@ -143,6 +155,20 @@ private:
     // Puts down what the player holds and forgets every selection, here and in the camera.
     void ForgetSelection();
     Routine ShowGridFor(float seconds);
+    // Reads progress.json beside db.json (the data base manager wakes first) and applies it.
+    void OpenKeptProgress();
+    // Every frame: writes the progress when it changed, at most once a second.
+    void OfferProgress();
+    // On the way out: writes the progress as it stands.
+    void FlushProgress();
+    // Takes the stock and the army from kept progress, checked against what the base can hold;
+    // orders and constructions wait for the home base to load.
+    void ApplyKeptProgress(Progress kept);
+    // The home base is about to go: its orders and constructions are kept with their time left.
+    void KeepHomeProgress();
+    // The home base has loaded: the kept orders go back into their barracks (refunded, with a
+    // line, for a barrack no longer in it) and the kept constructions go on.
+    void RestoreHomeProgress();
 
     SlotMap<int, Ref<BaseItemScript>> _itemInstances;
     int _swordManCount = 10, _archerCount = 10;
@@ -154,4 +180,8 @@ private:
     bool _attackDecided = false;  // its victory or defeat has been announced
     Ref<BaseItemScript> _dragItem;
     RoutineHandle _ShowGridEnumerator;
+    ProgressFile _progressFile;
+    std::vector<TrainingOrders> _keptTraining;
+    std::vector<Construction> _keptConstruction;
+    bool _homeLoaded = false;  // the items standing are the player's home base
 };
