@@ -6,7 +6,8 @@
 //   barrack->Training->RemoveFromTrainingQueue(2);    // cancelled: not refunded
 //
 // The queue is not saved. Orders still waiting when the barrack goes with a reload of the
-// home base were paid for and never cancelled, so their prices go back to the stock.
+// home base were paid for and never cancelled, so their prices go back to the stock; that
+// includes a troop due in the very frame its barrack goes, which is not made.
 #pragma once
 
 #include <string>
