@@ -437,7 +437,9 @@ void SceneManager::OnTapGround(CameraEventPtr evt) {
         return;
     }
 
-    // In an attack: one troop of the chosen kind, while any is left.
+    // In an attack: one troop of the chosen kind, while any is left and until the result shows
+    // (a troop sent in then would fight for nothing and still be used up).
+    if (_attackDecided) return;
     const bool archer = selectedUnit == 1;
     int& expended = archer ? _archerExpended : _swordManExpended;
     if (expended >= (archer ? _archerCount : _swordManCount)) return;
