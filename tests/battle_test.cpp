@@ -148,6 +148,28 @@ TEST_F(BattleTest, CountsNeverFallBelowZeroWhenNoTroopOfAKindCameHome) {
     EXPECT_EQ(AttackOverlayWindowScript::instance->SwordManCounter->text, "10x");
 }
 
+TEST_F(BattleTest, TapsOnTheGroundOnceTheResultShowsDropNothing) {
+    Attack();
+    Drop(0);
+    DestroyBuildings(false);
+    Tick();
+    ASSERT_EQ(Results(), 1);
+    Drop(1);
+    Drop(0);
+    Tick();
+    EXPECT_EQ(Count("Archer", true), 0);
+    EXPECT_EQ(Count("SwordMan", true), 1);
+    EXPECT_EQ(ResultWindowScript::instance->ArcherCounter->text, "0");
+    ResultWindowScript::instance->OnClickReturnHomeButton();
+    ASSERT_TRUE(TickUntil([&] { return GameOverlayWindowScript::instance != nullptr; }, 120));
+    Tick();
+    EXPECT_EQ(Count("Archer", true), 10) << "no archer was used";
+    EXPECT_EQ(Count("SwordMan", true), 9);
+    Attack();
+    EXPECT_EQ(AttackOverlayWindowScript::instance->ArcherCounter->text, "10x");
+    EXPECT_EQ(AttackOverlayWindowScript::instance->SwordManCounter->text, "9x");
+}
+
 TEST_F(BattleTest, TheNextBaseKeepsWhatWasDropped) {
     Attack();
     Drop(1);

@@ -1,8 +1,13 @@
 // The stockade program as a player or a script runs it: files it writes, determinism,
 // and one clear line for every bad command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -90,6 +95,49 @@ TEST_F(ProgramTest, BadCommandLinesGiveOneLineAndStatusTwo) {
         EXPECT_EQ(Lines(r.err), 1) << args << ": " << r.err;
         EXPECT_NE(r.err.find(mention), std::string::npos) << args << ": " << r.err;
     }
+}
+
+TEST_F(ProgramTest, OneGameHoldsItsDataFolderUntilItEndsHoweverItEnds) {
+    // The folder does not exist yet: the first game makes it and locks it.
+    const std::string data = dir / "new/data", db = data + "/StreamingAssets/db.json";
+    const char* const argv[] = {STOCKADE_EXECUTABLE, "--headless", "--frames", "100000000", "--data-dir",
+                                data.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t first = 0;
+    ASSERT_EQ(posix_spawn(&first, argv[0], &quiet, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    struct Reaper {  // a failed check must not leave the game running
+        pid_t& pid;
+        ~Reaper() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } reaper{first};
+    // Held once the lock file names it, and the base it started is saved.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::string note = std::to_string(first) + "\n";
+    while (!(Storage::ReadAllText(data + "/.lock") == note && Storage::FileExists(db)) &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(10000);
+    ASSERT_EQ(Storage::ReadAllText(data + "/.lock"), note);
+    const auto saved = Storage::ReadAllText(db);
+
+    Outcome second = Stockade("--headless --frames 60 --data-dir " + data);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err,
+              "stockade: " + data + " is in use by another Stockade (pid " + std::to_string(first) + ")\n");
+    EXPECT_EQ(Storage::ReadAllText(db), saved) << "the second game left the save alone";
+
+    // Killed outright, the first game leaves no lock behind.
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    int raw = 0;
+    ASSERT_EQ(waitpid(first, &raw, 0), first);
+    first = 0;
+    ASSERT_TRUE(WIFSIGNALED(raw));
+    Outcome third = Stockade("--headless --frames 1 --data-dir " + data);
+    EXPECT_EQ(third.status, 0) << third.err;
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysHowToRun) {

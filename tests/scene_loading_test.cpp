@@ -47,6 +47,7 @@ TEST_F(SceneLoadingTest, TheDefaultHomeBaseWithItsArmyAtTheCamps) {
         EXPECT_TRUE(item->ownedItem);
     }
     Tick();
+    Tick();
     EXPECT_EQ(Scene().SwordManCount(), 10);
     EXPECT_EQ(Scene().ArcherCount(), 10);
     EXPECT_EQ(ReadDb(), R"({"sceneData":)" + DataBaseManager::instance->GetScene().ToJson().dump() + "}");
@@ -108,7 +109,10 @@ TEST_F(SceneLoadingTest, BadSavedEntriesAreLeftOutOneLineEachAndTheFileIsKept) {
         R"({"instanceId":8,"itemId":2728,"posX":-3,"posZ":10},)"
         R"({"instanceId":9,"itemId":2496,"posX":36,"posZ":18},)"  // on the hut's cells
         R"({"instanceId":1,"itemId":7666,"posX":5,"posZ":5},)"    // the hut's id again
-        R"({"instanceId":10,"itemId":7666,"posX":5,"posZ":6})";
+        R"({"instanceId":10,"itemId":7666,"posX":5,"posZ":6},)"
+        R"({"instanceId":11,"itemId":6704,"posX":8,"posZ":8},)"   // troops: the army, not the file, has them
+        R"({"instanceId":12,"itemId":6704,"posX":8,"posZ":9},)"
+        R"({"instanceId":13,"itemId":5492,"posX":9,"posZ":9})";
     Save(items);
     const std::string before = ReadDb();
     StartGameAndLoadHome();
@@ -116,9 +120,13 @@ TEST_F(SceneLoadingTest, BadSavedEntriesAreLeftOutOneLineEachAndTheFileIsKept) {
     for (BaseItemScript* item : Scene().GetAllItems())
         if (!item->IsCharacter()) ids.push_back(item->instanceId);
     EXPECT_EQ(ids, (std::vector<int>{1, 10}));
+    EXPECT_EQ(Kinds()["SwordMan"] + Kinds()["Archer"], 0) << "no camp, so no army either";
+    Tick();
+    EXPECT_EQ(Scene().SwordManCount(), 10);
+    EXPECT_EQ(Scene().ArcherCount(), 10);
     int lines = 0;
     for (const auto& l : log.Lines()) lines += l.text.rfind("The saved item ", 0) == 0;
-    EXPECT_EQ(lines, 6);
+    EXPECT_EQ(lines, 9);
     EXPECT_EQ(ReadDb(), before) << "nothing is rewritten until the player changes the base";
 
     // The player's next change writes the base that was loaded.

@@ -85,6 +85,23 @@ TEST_F(TrainingTest, CancellingTheHeadStartsTheNextWithAFullTime) {
     EXPECT_EQ(Queue().CurrentTrainingTroop(), kSwordMan);
 }
 
+TEST_F(TrainingTest, ATroopDueInTheFrameTheHomeBaseIsSwappedOutIsNotLost) {
+    Scene().numberOfElixirInStorage = 100;
+    const int swordMen = Scene().SwordManCount();
+    Queue().AddToTrainingQueue(kSwordMan);  // as if paid: 10 elixir
+    Tick(299);                              // one frame short of the troop
+    Scene().LoadEnemyScene();               // the barrack goes at the end of the next frame
+    Tick();
+    EXPECT_EQ(Count("SwordMan"), 0) << "no troop of ours turns up in the enemy base";
+    Scene().EnterNormalMode();
+    ASSERT_TRUE(TickUntil([&] { return Scene().gameMode == Common::GameMode::NORMAL && Count("Barrack") > 0; }));
+    Tick();
+    size_t queued = 0;
+    for (BaseItemScript* item : Scene().GetAllItems()) queued += item->Training->trainingQueue.size();
+    const int trained = Scene().SwordManCount() - swordMen, refunded = (Scene().numberOfElixirInStorage - 100) / 10;
+    EXPECT_EQ(trained + refunded + static_cast<int>(queued), 1) << "trained, refunded or still queued";
+}
+
 TEST_F(TrainingTest, OrdersOutlastAReloadAndARemovedBarrackRefundsThem) {
     Scene().numberOfElixirInStorage = Scene().numberOfWaterInStorage = Scene().numberOfMoneyInStorage = 100;
     Queue().AddToTrainingQueue(kSwordMan);

@@ -5,9 +5,20 @@
 #include "data/items_collection.h"
 #include "host/engine.h"
 #include "host/log.h"
+#include "host/scene_object.h"
 #include "items/base_item_script.h"
 #include "scene/scene_manager.h"
 #include "windows/train_troops_window_script.h"
+
+namespace {
+// True from the moment the object or a parent of it is destroyed until it is freed at the end
+// of the frame; its routines still run in between.
+bool IsLeaving(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->Parent())
+        if (o->IsDestroyQueued()) return true;
+    return false;
+}
+}  // namespace
 
 TroopPrice TroopPrice::Of(const std::string& troopName) {
     if (troopName == "SwordMan") return {10, 10, 10, true};
@@ -47,6 +58,10 @@ Routine TrainingScript::StartTraining(float seconds) {
     trainingStartTime = static_cast<float>(GameClock().realtimeSinceStartup) - (buildTime - seconds);
     _headDoneAt = GameClock().time + seconds;
     co_await Wait(seconds);
+    // A barrack that goes this frame (the home base swapped for an attack, or removed) would
+    // put its troop into whatever scene comes next, where no army counts it. The order stays
+    // queued: kept with the others, or refunded with them when the barrack was removed.
+    if (IsLeaving(Owner())) co_return;
 
     SceneManager* scene = SceneManager::instance;
     if (scene && _baseItem) {

@@ -8,6 +8,7 @@
 // The queue is kept in progress.json by the scene (HeadTimeLeft, RestoreQueue) and outlives a
 // reload of the home base. Orders of a barrack the player removes were paid for and never
 // cancelled, so their prices go back to the stock (RefundQueue).
+// A troop due in the very frame its barrack goes is not made: its order stays queued.
 #pragma once
 
 #include <string>

@@ -190,6 +190,8 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
     }
 
     if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
+    if (hooks.claimDataFolder)
+        if (std::optional<int> status = hooks.claimDataFolder(Storage::PersistentDataPath())) return *status;
     int status = 0;
     {
         Engine engine;

@@ -32,6 +32,9 @@ struct AppOptions {
 struct GameHooks {
     std::function<void()> buildScene;  // the start-up pass
     std::function<Json()> dumpState;   // the snapshot written by --dump-state
+    // Called once the run is sure to start (the script read, the window open) and before
+    // anything touches the data folder; a status returned ends the run with it.
+    std::function<std::optional<int>(const std::string& dataFolder)> claimDataFolder;
 };
 
 // Returns the process exit status.

@@ -277,6 +277,12 @@ bool SceneManager::CanLoad(const ItemData& e) const {
         Log::Error(entry + " appears twice; the second one is left out");
         return false;
     }
+    // The army is counted, not placed: the game never saves a troop, and one in the file would
+    // add a troop that was never trained.
+    if (data->id == _swordMan_ID || data->id == _archer_ID) {
+        Log::Error(entry + " is a " + data->name + "; troops are not saved placements, it is left out");
+        return false;
+    }
     if (data->configuration.isCharacter) return true;
     GroundManager* ground = GroundManager::instance;
     const int n = data->gridSize;
@@ -455,7 +461,9 @@ void SceneManager::OnTapGround(CameraEventPtr evt) {
         return;
     }
 
-    // In an attack: one troop of the chosen kind, while any is left.
+    // In an attack: one troop of the chosen kind, while any is left and until the result shows
+    // (a troop sent in then would fight for nothing and still be used up).
+    if (_attackDecided) return;
     const bool archer = selectedUnit == 1;
     int& expended = archer ? _archerExpended : _swordManExpended;
     if (expended >= (archer ? _archerCount : _swordManCount)) return;
