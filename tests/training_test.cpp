@@ -94,11 +94,12 @@ TEST_F(TrainingTest, ATroopDueInTheFrameTheHomeBaseIsSwappedOutIsNotLost) {
     Tick();
     EXPECT_EQ(Count("SwordMan"), 0) << "no troop of ours turns up in the enemy base";
     Scene().EnterNormalMode();
-    ASSERT_TRUE(TickUntil([&] { return Scene().gameMode == Common::GameMode::NORMAL && Count("Barrack") > 0; }));
+    // The home base is back once its troops stand at their camps again.
+    ASSERT_TRUE(TickUntil([&] { return Count("SwordMan") >= swordMen; }));
     Tick();
     size_t queued = 0;
     for (BaseItemScript* item : Scene().GetAllItems()) queued += item->Training->trainingQueue.size();
-    const int trained = Scene().SwordManCount() - swordMen, refunded = (Scene().numberOfElixirInStorage - 100) / 10;
+    const int trained = Count("SwordMan") - swordMen, refunded = (Scene().numberOfElixirInStorage - 100) / 10;
     EXPECT_EQ(trained + refunded + static_cast<int>(queued), 1) << "trained, refunded or still queued";
 }
 
