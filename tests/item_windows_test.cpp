@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera/camera_event.h"
 #include "data/data_base_manager.h"
 #include "host/json.h"
 #include "host/scene_object.h"
@@ -17,6 +18,7 @@
 #include "windows/info_window_script.h"
 #include "windows/item_options_window_script.h"
 #include "windows/overlay_windows.h"
+#include "windows/train_troops_window_script.h"
 #include "windows/ui_manager.h"
 #include "windows/window_script.h"
 
@@ -322,6 +324,38 @@ TEST_F(ItemWindowsTest, TheInfoWindowListsTheCatalogueValuesAsLabelledRows) {
         Tick();
         EXPECT_EQ(InfoWindowScript::instance, nullptr);
     }
+}
+
+// Tapping another building sends the barrack's options away one button after another; a tap on
+// one of them meanwhile used to open its window for the newly selected item (the training window
+// of a gold mine, with none of the barrack's orders in it).
+TEST_F(ItemWindowsTest, OptionsOnTheirWayOutOpenNothingForTheNextSelection) {
+    auto tap = [&](BaseItemScript* item) {
+        auto evt = std::make_shared<CameraEvent>();
+        evt->baseItem = item;
+        Scene().OnItemTap(evt);
+    };
+    tap(First("Barrack"));
+    Seconds(0.5);
+    ItemOptionsWindowScript* going = ItemOptionsWindowScript::instance;
+    ASSERT_NE(going, nullptr);
+    tap(First("GoldMine"));
+    Tick();
+    ASSERT_NE(going, ItemOptionsWindowScript::instance) << "the gold mine has options of its own";
+    const size_t open = Ui().OpenWindowNames().size();
+    for (SceneObject* option : {going->TrainButton, going->InfoButton, going->UpgradeButton, going->RemoveButton}) {
+        Press(option);
+        Tick();
+        EXPECT_EQ(Ui().OpenWindowNames().size(), open) << option->name << " opened a window";
+    }
+    EXPECT_EQ(TrainTroopsWindowScript::instance, nullptr);
+    EXPECT_NE(First("GoldMine"), nullptr);
+
+    ASSERT_EQ(Scene().selectedItem.Get(), First("GoldMine"));
+    Ui().ShowTrainTroopsWindow();  // with the gold mine selected
+    Tick();
+    EXPECT_EQ(TrainTroopsWindowScript::instance, nullptr) << "only a barrack trains";
+    EXPECT_TRUE(log.Contains("The training window opens for a barrack only, not for GoldMine"));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ void ItemOptionsWindowScript::Awake() {
     PlaceRow();
     if (!SceneManager::instance) return;
     instance = this;
+    _item = SceneManager::instance->selectedItem.Get();
     ShowOptions();
 }
 
@@ -93,21 +94,31 @@ Routine ItemOptionsWindowScript::HideSequence() {
     WindowScript::Close();
 }
 
+BaseItemScript* ItemOptionsWindowScript::OptionsItem() const {
+    const SceneManager* scene = SceneManager::instance;
+    BaseItemScript* item = _item.Get();
+    if (_hiding || !scene || !item || scene->selectedItem.Get() != item) return nullptr;
+    return item;
+}
+
+// Every window these buttons open works on the scene's selected item; a button of options
+// that are going (a tap on another building has just moved the selection) would open it for
+// the wrong one: the training window of a gold mine, showing none of the barrack's orders.
 void ItemOptionsWindowScript::OnClickInfoButton() {
-    if (UIManager::instance) UIManager::instance->ShowInfoWindow();
+    if (UIManager::instance && OptionsItem()) UIManager::instance->ShowInfoWindow();
 }
 
 void ItemOptionsWindowScript::OnClickUpgradeButton() {
-    if (UIManager::instance) UIManager::instance->ShowShopWidow();
+    if (UIManager::instance && OptionsItem()) UIManager::instance->ShowShopWidow();
 }
 
 void ItemOptionsWindowScript::OnClickTrainButton() {
-    if (UIManager::instance) UIManager::instance->ShowTrainTroopsWindow();
+    const BaseItemScript* item = OptionsItem();
+    if (UIManager::instance && item && item->HasName("Barrack")) UIManager::instance->ShowTrainTroopsWindow();
 }
 
 void ItemOptionsWindowScript::OnClickRemoveButton() {
-    SceneManager* scene = SceneManager::instance;
-    BaseItemScript* item = scene ? scene->selectedItem.Get() : nullptr;
+    BaseItemScript* item = OptionsItem();
     UIManager* ui = UIManager::instance;
     if (!item || !haveRemoveButton || !ui) return;
     // Removing cannot be undone, and the button sits where a thumb reaches for the ground:

@@ -10,6 +10,7 @@
 
 #include "host/component.h"
 #include "host/math.h"
+#include "host/object.h"
 #include "host/routine.h"
 #include "windows/window_script.h"
 
@@ -61,10 +62,14 @@ public:
     float WaitTime() const { return _waitTime; }
 
 private:
+    // The item the options were shown for, while they stand for it: not once they are going
+    // (their buttons still show for a moment) nor once another item has been selected.
+    BaseItemScript* OptionsItem() const;
     Routine ShowSequence();
     Routine HideSequence();
 
     float _waitTime = 0.08f;  // seconds between two buttons' animations
     RoutineHandle _showing;
     bool _hiding = false;
+    Ref<BaseItemScript> _item;
 };

@@ -7,6 +7,7 @@
 #include "data/items_collection.h"
 #include "economy/training_script.h"
 #include "host/engine.h"
+#include "host/log.h"
 #include "host/scene_object.h"
 #include "host/ui.h"
 #include "items/base_item_script.h"
@@ -106,7 +107,16 @@ void TrainTroopsWindowScript::Update() {
 }
 
 void TrainTroopsWindowScript::Init() {
-    _selectedBarrack = SceneManager::instance->selectedItem.Get();
+    BaseItemScript* selected = SceneManager::instance->selectedItem.Get();
+    // Every item carries a training component, but only a barrack trains: orders placed with
+    // anything else selected would queue where the player never looks for them.
+    if (selected && !selected->HasName("Barrack")) {
+        Log::Error("The training window opens for a barrack only, not for " +
+                   (selected->itemData ? selected->itemData->name : std::string("this item")));
+        selected = nullptr;
+        Close();
+    }
+    _selectedBarrack = selected;
     _hadBarrack = _selectedBarrack.Get() != nullptr;
     RenderTrainingQueue();
     UpdateResourcePanel();
