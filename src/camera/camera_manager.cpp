@@ -184,6 +184,9 @@ void CameraManager::RefreshTouchValues() {
         n = input.GetMouseButton(0) ? 1 : 0;
     }
     if (n != 0 && n != _previousTouchCount) _touchCountChanged = true;
+    // A new press starts a new gesture even when the last one was let go in the frame it began
+    // (a tap), so the count never read 0 between them.
+    if (!fromFingers && input.GetMouseButtonDown(0)) _touchCountChanged = true;
     if (n > 0) {
         if (!fromFingers)
             _touchPosition = input.mousePosition();
