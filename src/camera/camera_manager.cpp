@@ -54,6 +54,11 @@ void CameraManager::Update() {
     if (input.GetMouseButtonDown(0)) _twoFingersInPress = false;
     if (input.touchCount() >= 2) _twoFingersInPress = true;
 
+    // Under a modal window the world hears nothing, and what was going on ends here.
+    if (EventSystem && EventSystem->IsModal()) {
+        EndGestures();
+        return;
+    }
     if (IsUsingUI()) return;
     UpdateBaseItemTap();
     UpdateBaseItemMove();
@@ -101,6 +106,24 @@ void CameraManager::ClearTapState() {
     _isTappedBaseItem = false;
     _isDragItemStarted = false;
     _isDraggingBaseItem = false;
+}
+
+void CameraManager::EndGestures() {
+    if (_isDragItemStarted) {
+        _isDragItemStarted = false;
+        OnItemDragStop.Invoke(nullptr);
+    }
+    _isDraggingBaseItem = false;
+    _tapItemStartPos = positiveInfinityVector;
+    _tapStartRaycastedItem = nullptr;
+    _isPanningScene = false;
+    if (_isPanningSceneStarted) {
+        _isPanningSceneStarted = false;
+        OnStopScenePan(CameraEvent{});
+    }
+    _panVelocity = Vec3::Zero();
+    _canPan = false;
+    _previousTouchCount = 0;
 }
 
 // --- Taps and item drags --------------------------------------------------------

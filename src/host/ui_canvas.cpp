@@ -221,12 +221,38 @@ bool CatchesPointer(const SceneObject& o) {
     }
     return false;
 }
+
+
+bool IsModalRoot(const SceneObject& o) {
+    const auto* layer = o.GetComponent<ModalLayer>();
+    return layer && layer->IsUp();
+}
 }  // namespace
+
+bool ModalLayer::IsUp() const {
+    if (!IsActiveAndEnabled()) return false;
+    for (const SceneObject* o = &Owner(); o; o = o->Parent()) {
+        if (o->IsDestroyQueued()) return false;  // closed this frame
+        for (size_t i = 0; i < o->ComponentCount(); ++i)
+            if (auto* g = dynamic_cast<const CanvasGroup*>(o->ComponentAt(i)); g && g->enabled && !g->blocksRaycasts)
+                return false;
+    }
+    return true;
+}
+
+bool Canvas::IsModal() const {
+    if (!IsActiveAndEnabled()) return false;
+    bool up = false;
+    WalkUi(*this, [&](const SceneObject& o, const UiVisit&) { up = up || IsModalRoot(o); });
+    return up;
+}
 
 SceneObject* Canvas::PickInThis(Vec2 screenPoint) const {
     if (!IsActiveAndEnabled()) return nullptr;
     const SceneObject* hit = nullptr;
     WalkUi(*this, [&](const SceneObject& o, const UiVisit& v) {
+        // A modal layer covers everything before it, wherever the point is.
+        if (IsModalRoot(o)) hit = &o;
         if (v.blocksRaycasts && v.clip.Contains(screenPoint) && v.node.ScreenRect().Contains(screenPoint) &&
             CatchesPointer(o))
             hit = &o;
@@ -255,8 +281,13 @@ bool Canvas::IsOver(Vec2 screenPoint) const {
 
 bool Canvas::PressByName(std::string_view name) {
     if (!IsActiveAndEnabled()) return false;
+    // A canvas drawn over this one with a modal layer up covers all of it.
+    const auto& canvases = All();
+    for (auto it = std::find(canvases.begin(), canvases.end(), this); it != canvases.end(); ++it)
+        if (*it != this && (*it)->IsModal()) return false;
     Button* found = nullptr;
     WalkUi(*this, [&](const SceneObject& o, const UiVisit&) {
+        if (IsModalRoot(o)) found = nullptr;  // what came before is under it
         if (found || o.name != name) return;
         if (auto* b = o.GetComponent<Button>(); b && b->IsInteractable()) found = b;
     });

@@ -44,6 +44,7 @@ RawImage* TroopPortrait(RectTransform* rt, int troopId) {
 void BuildGameOverlay(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<GameOverlayWindowScript>();
+    window->modal = false;  // the HUD
     const auto panels = window->Slots();
     for (int i = 0; i < 5; ++i)
         *panels[i] = ResourcePanel(&root, kResources[i], kResourceColours[i], i < 4, {1, 1},
@@ -85,6 +86,7 @@ Button* TroopButton(SceneObject* parent, const char* name, int troop, float x, T
 void BuildAttackOverlay(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<AttackOverlayWindowScript>();
+    window->modal = false;  // the HUD
     TroopButton(&root, "SwordManButton", kSwordMan, 24, window->SwordManCounter, window->SwordManChoice)
         ->onClick.Subscribe(window, &AttackOverlayWindowScript::OnClickSwordManButton);
     TroopButton(&root, "ArcherButton", kArcher, 156, window->ArcherCounter, window->ArcherChoice)
@@ -107,6 +109,7 @@ void BuildAttackOverlay(SceneObject& root) {
 void BuildCurtain(SceneObject& root) {
     WindowScreen(root);
     auto* curtain = root.AddComponent<SceneEnteringWindowScript>();
+    curtain->modal = false;
     // The curtain only hides the swap; it takes no pointer, so the camera's frame goes on.
     const float cover = SceneEnteringWindowScript::kCoverSeconds;
     const float end = cover + SceneEnteringWindowScript::kRevealSeconds;

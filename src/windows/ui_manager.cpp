@@ -33,6 +33,7 @@ WindowScript* UIManager::ShowWindow(const Template& windowTemplate) {
         return nullptr;
     }
     if (auto* rect = root->GetComponent<RectTransform>()) rect->anchoredPosition = {0, 0};
+    if (window->modal) root->AddComponent<ModalLayer>();
     _windowInstances.emplace_back(window);
     return window;
 }

@@ -1,5 +1,7 @@
 // The base of every window (its one operation closes it), the curtain that covers a change
-// of scene, and the notices that no builder is free and that no place is.
+// of scene, and the notices that no builder is free and that no place is. A window is modal
+// unless its template says otherwise: while it is up nothing under it answers, neither the
+// windows shown before it nor the world.
 //
 //   WindowScript* w = UIManager::instance->ShowWindow(UIManager::instance->BuildersBusyWindow);
 //   w->Close();   // destroys the window object (at the end of the frame)
@@ -14,6 +16,10 @@ class Text;
 
 class WindowScript : public Component {
 public:
+    // Set in the template; UIManager reads it when it shows the window. The game's own HUD
+    // (the overlays, the item options) and windows that take no pointer are not modal.
+    bool modal = true;
+
     virtual void Close();
 };
 
