@@ -1,6 +1,6 @@
 // Modal windows: while one is up nothing under it answers, neither the overlay's buttons and
 // the item options (by pointer or by name) nor the world's taps, drags and pans; its own
-// buttons do.
+// buttons do. And a burst of clicks on a button that opens a window opens one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,5 +118,54 @@ INSTANTIATE_TEST_SUITE_P(
                       ModalCase{"NoSpaceWindow", [] { UIManager::instance->ShowNoSpaceWindow("Cannon"); },
                                 "OkButton"}),
     [](const auto& info) { return std::string(info.param.window); });
+
+struct Opener {
+    const char* button;
+    const char* window;
+    friend std::ostream& operator<<(std::ostream& os, const Opener& o) { return os << o.button; }
+};
+
+class ClickBursts : public WindowModalityTest, public ::testing::WithParamInterface<Opener> {
+public:
+    int Count(const std::string& window) {
+        int n = 0;
+        for (const std::string& open : Ui().OpenWindowNames()) n += open == window;
+        return n;
+    }
+};
+
+TEST_P(ClickBursts, ThreeQuickClicksOpenOneWindow) {
+    const Opener& opener = GetParam();
+    BaseItemScript* storage = Add(kStorage, 20, 20);
+    ASSERT_TRUE(storage);
+    Tap(storage->GetCenterPosition());  // selected: its options (Info among them) come up
+    Tick(30);
+    enum Burst { BY_NAME_IN_ONE_FRAME, CLICKS_IN_ONE_FRAME, CLICKS_IN_CONSECUTIVE_FRAMES };
+    for (Burst burst : {BY_NAME_IN_ONE_FRAME, CLICKS_IN_ONE_FRAME, CLICKS_IN_CONSECUTIVE_FRAMES}) {
+        SCOPED_TRACE(burst);
+        const Vec2 at = CentreOf(Widget(opener.button));
+        for (int i = 0; i < 3; ++i) {
+            if (burst == BY_NAME_IN_ONE_FRAME) {
+                EventSystem::current->PressWidget(opener.button);
+                continue;
+            }
+            In().MovePointer(at);
+            In().Press(0);
+            In().Release(0);
+            if (burst == CLICKS_IN_CONSECUTIVE_FRAMES) Tick();
+        }
+        Tick(4);
+        EXPECT_EQ(Count(opener.window), 1);
+        for (const auto& w : Ui().Windows())
+            if (w.Get() && w.Get()->Owner().name == opener.window) w.Get()->Close();
+        Tick(30);
+        ASSERT_EQ(Count(opener.window), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, ClickBursts,
+                         ::testing::Values(Opener{"ShopButton", "ShopWindow"}, Opener{"BankButton", "ShowBankWindow"},
+                                           Opener{"InfoButton", "InfoWindow"}),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 }  // namespace

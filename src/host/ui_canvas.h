@@ -158,6 +158,7 @@ public:
     ~Canvas() override;
     void Awake() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // The drawable's size, shared by every canvas; the frame loop sets it each frame.

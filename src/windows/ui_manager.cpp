@@ -34,6 +34,8 @@ WindowScript* UIManager::ShowWindow(const Template& windowTemplate) {
     }
     if (auto* rect = root->GetComponent<RectTransform>()) rect->anchoredPosition = {0, 0};
     if (window->modal) root->AddComponent<ModalLayer>();
+    // The button that asked for it opens no second one while it is up.
+    if (Button* opener = Button::Clicking()) opener->InertWhile(root);
     _windowInstances.emplace_back(window);
     return window;
 }
