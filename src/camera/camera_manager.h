@@ -7,8 +7,9 @@
 //   Vec3 s = CameraManager::instance->MainCamera->WorldToScreenPoint(p);
 //
 // Each frame, unless the pointer is over a window widget or a modal window is up: item tap,
-// item drag, ground tap, pan, zoom, in that order. Items and the ground are picked by rays from the camera against
-// the colliders on two layers. The controller never acts on the game itself.
+// item drag, ground tap, pan, zoom, in that order. Items and the ground are picked by rays
+// from the camera against the colliders on two layers. The controller never acts on the
+// game itself.
 #pragma once
 
 #include <cstdint>

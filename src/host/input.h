@@ -9,7 +9,8 @@
 // and lifted fingers. A frame shows each button edge at the pointer's place when it
 // happened: a press after a release of the same button, or a pointer move after an edge,
 // waits (with everything fed after it) for the next frame, so two quick taps stay two taps
-// even when a slow frame gathers both. Positions are drawable pixels with the origin at the bottom-left.
+// even when a slow frame gathers both. Positions are drawable pixels with the origin at the
+// bottom-left.
 // A touch screen also drives the primary pointer with its first finger (the backend
 // reports both), so the gestures that read only the pointer work with fingers too.
 // Every feed is also an InputAction handed to a listener, which is how --record works.

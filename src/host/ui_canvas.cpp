@@ -222,12 +222,26 @@ bool CatchesPointer(const SceneObject& o) {
     return false;
 }
 
+std::vector<ModalLayer*>& ModalLayers() {
+    static std::vector<ModalLayer*> list;
+    return list;
+}
 
 bool IsModalRoot(const SceneObject& o) {
+    if (ModalLayers().empty()) return false;  // the common case, asked of every widget
     const auto* layer = o.GetComponent<ModalLayer>();
     return layer && layer->IsUp();
 }
 }  // namespace
+
+ModalLayer::~ModalLayer() { std::erase(ModalLayers(), this); }
+
+void ModalLayer::Awake() {
+    if (std::find(ModalLayers().begin(), ModalLayers().end(), this) == ModalLayers().end())
+        ModalLayers().push_back(this);
+}
+
+void ModalLayer::OnDestroy() { std::erase(ModalLayers(), this); }
 
 bool ModalLayer::IsUp() const {
     if (!IsActiveAndEnabled()) return false;
@@ -242,9 +256,9 @@ bool ModalLayer::IsUp() const {
 
 bool Canvas::IsModal() const {
     if (!IsActiveAndEnabled()) return false;
-    bool up = false;
-    WalkUi(*this, [&](const SceneObject& o, const UiVisit&) { up = up || IsModalRoot(o); });
-    return up;
+    return std::any_of(ModalLayers().begin(), ModalLayers().end(), [this](const ModalLayer* layer) {
+        return layer->IsUp() && layer->GetComponentInParent<Canvas>() == this;
+    });
 }
 
 SceneObject* Canvas::PickInThis(Vec2 screenPoint) const {

@@ -141,6 +141,9 @@ class RectMask : public Component {};
 // or pans. Widgets drawn after it (its own, a window shown over it) answer as ever.
 class ModalLayer : public Component {
 public:
+    ~ModalLayer() override;
+    void Awake() override;
+    void OnDestroy() override;
     // Active, not on its way out, and no group above takes it out of the pointer's reach.
     bool IsUp() const;
 };
