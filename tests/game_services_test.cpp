@@ -276,6 +276,7 @@ TEST_F(GameServicesTest, WithTheGameServicesOffTheWindowSaysSoAndPostsNothing) {
     EXPECT_EQ(games.initializations, 0);
     EXPECT_EQ(Services().ActivePlatform(), nullptr);
     ASSERT_TRUE(Press("RestartButton"));
+    ASSERT_TRUE(Press("ConfirmRestartButton"));
     ASSERT_TRUE(Press("UnlockButton"));
     EXPECT_TRUE(games.scores.empty());
     EXPECT_TRUE(games.progressReports.empty());

@@ -1,6 +1,8 @@
 // The input service's frame edges, finger phases and wheel, and the pointer-over-widget test.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/engine.h"
 #include "host/event_system.h"
 #include "host/input.h"
@@ -57,6 +59,53 @@ TEST(Input, FingerPhasesFollowTheFrames) {
     in.BeginFrame();
     EXPECT_EQ(in.touchCount(), 0);
     EXPECT_EQ(in.GetTouch(3).fingerId, 0);  // out of range: a default touch
+}
+
+// What one slow frame gathers: each edge shows where it happened, and what could not show in
+// the same frame (a second press, a move after an edge) comes in the next one, in order.
+TEST(Input, ALaterPressOrAMoveAfterAnEdgeWaitsForTheNextFrame) {
+    Input in;
+    std::vector<InputAction> heard;
+    in.SetListener([&](const InputAction& a) { heard.push_back(a); });
+    in.MovePointer({10, 10});
+    in.Press(0);
+    in.Release(0);
+    in.MovePointer({50, 50});  // the next tap, elsewhere
+    in.Press(0);
+    EXPECT_EQ(heard.size(), 5u) << "the listener hears everything as it is fed";
+    EXPECT_EQ(in.WaitingCount(), 2u);
+    EXPECT_TRUE(in.GetMouseButtonDown(0) && in.GetMouseButtonUp(0) && !in.GetMouseButton(0));
+    EXPECT_EQ(in.mousePosition(), (Vec2{10, 10})) << "the tap is read where it was";
+    in.BeginFrame();
+    in.Release(0);  // fed in the new frame: after what waited
+    EXPECT_EQ(in.mousePosition(), (Vec2{50, 50}));
+    EXPECT_TRUE(in.GetMouseButtonDown(0) && in.GetMouseButtonUp(0));
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetMouseButtonDown(0) || in.GetMouseButtonUp(0) || in.GetMouseButton(0));
+    EXPECT_EQ(in.WaitingCount(), 0u);
+
+    // A press then a drag: the press is read where it began.
+    in.MovePointer({50, 50});  // no move: it changes nothing and waits for nothing
+    in.Press(0);
+    in.MovePointer({90, 50});
+    EXPECT_EQ(in.mousePosition(), (Vec2{50, 50}));
+    in.BeginFrame();
+    EXPECT_EQ(in.mousePosition(), (Vec2{90, 50}));
+    EXPECT_TRUE(in.GetMouseButton(0));
+    in.Release(0);
+    in.BeginFrame();
+
+    // The same finger lifted and down again is two touches in turn, never two fingers at once.
+    in.PressFinger(1, {10, 10});
+    in.BeginFrame();
+    in.LiftFinger(1, {10, 10});
+    in.PressFinger(1, {60, 60});
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::ENDED);
+    in.BeginFrame();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::BEGAN);
+    EXPECT_EQ(in.GetTouch(0).position, (Vec2{60, 60}));
 }
 
 TEST(Input, WheelAddsUpWithinAFrame) {

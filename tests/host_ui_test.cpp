@@ -256,6 +256,32 @@ TEST_F(HostUi, TheEventSystemSeesWidgetsThatCatchThePointer) {
     EXPECT_FALSE(over({150, 120}));
 }
 
+// A tap on "Open" brings up a popup on a canvas above, its "Confirm" button right under the
+// pointer, as a window manager shows a window for the button clicking.
+TEST_F(HostUi, ATapReachesOneButtonAndAButtonWaitsWhileWhatItOpenedIsUp) {
+    SceneObject* above = SceneObject::Create("Above");
+    above->AddComponent<Canvas>()->sortingOrder = 5;
+    SceneObject* popup = nullptr;
+    MakeButton("Open", {100, 100}, {200, 80})->onClick.Subscribe([&] {
+        RectTransform* screen = CreateUiObject("Popup", above);
+        screen->Stretch();
+        popup = &screen->Owner();
+        MakeButton("Confirm", {100, 100}, {100, 80}, popup);  // over the left half of "Open"
+        Button::Clicking()->InertWhile(popup);
+    });
+    Frame([](Input& in) { in.MovePointer({150, 120}), in.Press(0), in.Release(0); });
+    EXPECT_EQ(clicks, std::vector<std::string>{"Open"}) << "the tap that opened it also confirmed it";
+
+    // The popup takes no press where it has no widget; "Open" is still in reach there, and by name.
+    Frame([](Input& in) { in.MovePointer({250, 120}), in.Press(0), in.Release(0); });
+    EXPECT_FALSE(canvas->PressByName("Open"));
+    EXPECT_EQ(clicks, std::vector<std::string>{"Open"}) << "opened twice";
+    Destroy(popup);
+    Frame();
+    EXPECT_TRUE(canvas->PressByName("Open"));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Open", "Open"}));
+}
+
 // --- The scroll view ---------------------------------------------------------------------
 
 class HostUiScroll : public HostUi {

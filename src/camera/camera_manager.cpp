@@ -68,6 +68,11 @@ void CameraManager::Update() {
     // Runs under windows too: the purchase that starts a glide was a press on the shop.
     if (_isGliding) UpdateGlide();
 
+    // Under a modal window the world hears nothing, and what was going on ends here.
+    if (EventSystem && EventSystem->IsModal()) {
+        EndGestures();
+        return;
+    }
     if (IsUsingUI()) return;
     UpdateBaseItemTap();
     UpdateBaseItemMove();
@@ -134,6 +139,24 @@ void CameraManager::ClearTapState() {
     _isTappedBaseItem = false;
     _isDragItemStarted = false;
     _isDraggingBaseItem = false;
+}
+
+void CameraManager::EndGestures() {
+    if (_isDragItemStarted) {
+        _isDragItemStarted = false;
+        OnItemDragStop.Invoke(nullptr);
+    }
+    _isDraggingBaseItem = false;
+    _tapItemStartPos = positiveInfinityVector;
+    _tapStartRaycastedItem = nullptr;
+    _isPanningScene = false;
+    if (_isPanningSceneStarted) {
+        _isPanningSceneStarted = false;
+        OnStopScenePan(CameraEvent{});
+    }
+    _panVelocity = Vec3::Zero();
+    _canPan = false;
+    _previousTouchCount = 0;
 }
 
 // --- Taps and item drags --------------------------------------------------------
@@ -217,6 +240,9 @@ void CameraManager::RefreshTouchValues() {
         n = input.GetMouseButton(0) ? 1 : 0;
     }
     if (n != 0 && n != _previousTouchCount) _touchCountChanged = true;
+    // A new press starts a new gesture even when the last one was let go in the frame it began
+    // (a tap), so the count never read 0 between them.
+    if (!fromFingers && input.GetMouseButtonDown(0)) _touchCountChanged = true;
     if (n > 0) {
         if (!fromFingers)
             _touchPosition = input.mousePosition();

@@ -8,10 +8,10 @@
 //   CameraManager::instance->GlideToShow(item->GetCenterPosition());   // what was just bought
 //   Vec3 s = CameraManager::instance->MainCamera->WorldToScreenPoint(p);
 //
-// Each frame, unless the pointer is over a window widget: item tap, item drag, ground tap,
-// pan, zoom, in that order. Items and the ground are picked by rays from the camera against
-// the colliders on two layers; of the items a ray meets, the one whose picture shows under the
-// pointer wins. The controller never acts on the game itself.
+// Each frame, unless the pointer is over a window widget or a modal window is up: item tap,
+// item drag, ground tap, pan, zoom, in that order. Items and the ground are picked by rays
+// from the camera against the colliders on two layers; of the items a ray meets, the one whose
+// picture shows under the pointer wins. The controller never acts on the game itself.
 #pragma once
 
 #include <cstdint>
@@ -117,6 +117,9 @@ public:
     void UpdateGroundTap();
     // Forgets the tapped item and any drag of it: when the item leaves the scene or the scene changes.
     void ClearTapState();
+    // Ends a drag (raising its stop), a pan and its glide, as if the pointer had been let go:
+    // while a modal window is up.
+    void EndGestures();
 
     // --- Camera motion
     void UpdateScenePan();

@@ -38,3 +38,7 @@ bool EventSystem::PressWidget(std::string_view name) {
         if (t->PressByName(name)) return true;
     return false;
 }
+
+bool EventSystem::IsModal() const {
+    return std::any_of(_targets.begin(), _targets.end(), [](const PointerTarget* t) { return t->IsModal(); });
+}

@@ -23,6 +23,8 @@ public:
     virtual bool IsOver(Vec2 screenPoint) const = 0;
     // Presses and releases the active widget of that name as a tap would; false if none.
     virtual bool PressByName(std::string_view) { return false; }
+    // Takes the whole screen's pointer now (a modal window is up): the world gets nothing.
+    virtual bool IsModal() const { return false; }
 };
 
 class EventSystem : public Component {
@@ -38,6 +40,8 @@ public:
     bool IsPointerOverGameObject() const;                  // the mouse pointer
     bool IsPointerOverGameObject(int64_t fingerId) const;  // that finger, if it is down
     bool PressWidget(std::string_view name);
+    // A target takes the whole screen's pointer: no gesture of the world's goes on.
+    bool IsModal() const;
 
 private:
     bool AnyOver(Vec2 screenPoint) const;

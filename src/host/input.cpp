@@ -2,6 +2,7 @@
 #include "host/input.h"
 
 #include <algorithm>
+#include <cstddef>
 
 const Touch& Input::GetTouch(int index) const {
     static const Touch kNone;
@@ -16,6 +17,35 @@ void Input::BeginFrame() {
         return t.phase == TouchPhase::ENDED || t.phase == TouchPhase::CANCELED;
     });
     for (Touch& t : _touches) t.phase = TouchPhase::STATIONARY;
+    // What waited since last frame comes first, up to the next thing that must wait again.
+    size_t done = 0;
+    while (done < _waiting.size() && !MustWait(_waiting[done])) Do(_waiting[done++]);
+    _waiting.erase(_waiting.begin(), _waiting.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+namespace {
+// A backlog this long means frames have stopped coming fast enough to matter: act at once.
+constexpr size_t kMaxWaiting = 4096;
+}  // namespace
+
+bool Input::MustWait(const InputAction& a) const {
+    switch (a.kind) {
+        case Kind::PRESS:
+            return Valid(a.button) && _released[a.button];
+        case Kind::MOVE_POINTER: {
+            if (a.position == _pointer) return false;
+            for (int b = 0; b < kButtons; ++b)
+                if (_pressed[b] || _released[b]) return true;
+            return false;
+        }
+        case Kind::PRESS_FINGER:
+            for (const Touch& t : _touches)
+                if (t.fingerId == a.fingerId && (t.phase == TouchPhase::ENDED || t.phase == TouchPhase::CANCELED))
+                    return true;
+            return false;
+        default:
+            return false;
+    }
 }
 
 void Input::DoPress(int button) {
@@ -64,9 +94,21 @@ void Input::DoReset() {
         if (t.phase != TouchPhase::ENDED) t.phase = TouchPhase::CANCELED;
 }
 
+void Input::SyncButtons(unsigned buttonsDown) {
+    for (int b = 0; b < kButtons; ++b)
+        if (_held[b] && !(buttonsDown & (1u << b))) Release(b);
+}
+
 void Input::Apply(const InputAction& a) {
     if (_listener) _listener(a);
-    using Kind = InputAction::Kind;
+    if (_waiting.size() < kMaxWaiting && (!_waiting.empty() || MustWait(a))) {
+        _waiting.push_back(a);
+        return;
+    }
+    Do(a);
+}
+
+void Input::Do(const InputAction& a) {
     switch (a.kind) {
         case Kind::MOVE_POINTER: _pointer = a.position; break;
         case Kind::PRESS: DoPress(a.button); break;

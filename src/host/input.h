@@ -6,7 +6,11 @@
 //
 // Backends and input scripts feed it between frames (Press, Release, MoveFinger...);
 // the frame loop calls BeginFrame before they do, which ends last frame's edges, wheel
-// and lifted fingers. Positions are drawable pixels with the origin at the bottom-left.
+// and lifted fingers. A frame shows each button edge at the pointer's place when it
+// happened: a press after a release of the same button, or a pointer move after an edge,
+// waits (with everything fed after it) for the next frame, so two quick taps stay two taps
+// even when a slow frame gathers both. Positions are drawable pixels with the origin at the
+// bottom-left.
 // A touch screen also drives the primary pointer with its first finger (the backend
 // reports both), so the gestures that read only the pointer work with fingers too.
 // Every feed is also an InputAction handed to a listener, which is how --record works.
@@ -90,7 +94,8 @@ public:
     // --- Fed between frames
     void BeginFrame();
     void MovePointer(Vec2 position) { Apply(InputAction::Pointer(position)); }
-    // A press and a release in one frame show both edges.
+    // A press and then a release in one frame show both edges (a tap); a release and then
+    // a press are two frames.
     void Press(int button) { Apply(InputAction::Button(Kind::PRESS, button)); }
     void Release(int button) { Apply(InputAction::Button(Kind::RELEASE, button)); }
     void Scroll(float notches) { Apply(InputAction::Wheel(notches)); }
@@ -100,8 +105,14 @@ public:
     void CancelFinger(int64_t fingerId) { Apply(InputAction::Finger(Kind::CANCEL_FINGER, fingerId)); }
     // Everything up, nothing moving: when the window loses focus or a script starts afresh.
     void Reset() { Apply(InputAction::Of(Kind::RESET)); }
+    // The pointer left the window (or came back, or moved) with only the buttons in
+    // `buttonsDown` (bit b for button b) still down: each held button not among them was let
+    // go where nobody saw it, and is released here.
+    void SyncButtons(unsigned buttonsDown);
     // What every feed above comes down to.
     void Apply(const InputAction& action);
+    // Actions fed this frame that wait for the next one.
+    size_t WaitingCount() const { return _waiting.size(); }
     // Told of every action from now on, in order, before it takes effect; empty for nobody.
     void SetListener(std::function<void(const InputAction&)> listener) { _listener = std::move(listener); }
 
@@ -115,6 +126,8 @@ private:
     void DoMoveFinger(int64_t fingerId, Vec2 position);
     void DoLiftFinger(int64_t fingerId, Vec2 position);
     void DoReset();
+    void Do(const InputAction& action);
+    bool MustWait(const InputAction& action) const;
 
     bool _held[kButtons] = {};
     bool _pressed[kButtons] = {};
@@ -122,5 +135,6 @@ private:
     Vec2 _pointer;
     float _wheel = 0;
     std::vector<Touch> _touches;
+    std::vector<InputAction> _waiting;  // in the order they were fed
     std::function<void(const InputAction&)> _listener;
 };

@@ -221,12 +221,52 @@ bool CatchesPointer(const SceneObject& o) {
     }
     return false;
 }
+
+std::vector<ModalLayer*>& ModalLayers() {
+    static std::vector<ModalLayer*> list;
+    return list;
+}
+
+bool IsModalRoot(const SceneObject& o) {
+    if (ModalLayers().empty()) return false;  // the common case, asked of every widget
+    const auto* layer = o.GetComponent<ModalLayer>();
+    return layer && layer->IsUp();
+}
 }  // namespace
+
+ModalLayer::~ModalLayer() { std::erase(ModalLayers(), this); }
+
+void ModalLayer::Awake() {
+    if (std::find(ModalLayers().begin(), ModalLayers().end(), this) == ModalLayers().end())
+        ModalLayers().push_back(this);
+}
+
+void ModalLayer::OnDestroy() { std::erase(ModalLayers(), this); }
+
+bool ModalLayer::IsUp() const {
+    if (!IsActiveAndEnabled()) return false;
+    for (const SceneObject* o = &Owner(); o; o = o->Parent()) {
+        if (o->IsDestroyQueued()) return false;  // closed this frame
+        for (size_t i = 0; i < o->ComponentCount(); ++i)
+            if (auto* g = dynamic_cast<const CanvasGroup*>(o->ComponentAt(i)); g && g->enabled && !g->blocksRaycasts)
+                return false;
+    }
+    return true;
+}
+
+bool Canvas::IsModal() const {
+    if (!IsActiveAndEnabled()) return false;
+    return std::any_of(ModalLayers().begin(), ModalLayers().end(), [this](const ModalLayer* layer) {
+        return layer->IsUp() && layer->GetComponentInParent<Canvas>() == this;
+    });
+}
 
 SceneObject* Canvas::PickInThis(Vec2 screenPoint) const {
     if (!IsActiveAndEnabled()) return nullptr;
     const SceneObject* hit = nullptr;
     WalkUi(*this, [&](const SceneObject& o, const UiVisit& v) {
+        // A modal layer covers everything before it, wherever the point is.
+        if (IsModalRoot(o)) hit = &o;
         if (v.blocksRaycasts && v.clip.Contains(screenPoint) && v.node.ScreenRect().Contains(screenPoint) &&
             CatchesPointer(o))
             hit = &o;
@@ -255,10 +295,15 @@ bool Canvas::IsOver(Vec2 screenPoint) const {
 
 bool Canvas::PressByName(std::string_view name) {
     if (!IsActiveAndEnabled()) return false;
+    // A canvas drawn over this one with a modal layer up covers all of it.
+    const auto& canvases = All();
+    for (auto it = std::find(canvases.begin(), canvases.end(), this); it != canvases.end(); ++it)
+        if (*it != this && (*it)->IsModal()) return false;
     Button* found = nullptr;
     WalkUi(*this, [&](const SceneObject& o, const UiVisit&) {
+        if (IsModalRoot(o)) found = nullptr;  // what came before is under it
         if (found || o.name != name) return;
-        if (auto* b = o.GetComponent<Button>(); b && b->IsInteractable()) found = b;
+        if (auto* b = o.GetComponent<Button>(); b && b->CanClick()) found = b;
     });
     return found && found->Press();
 }
@@ -279,6 +324,36 @@ Button* ButtonAt(Vec2 point) {
     SceneObject* hit = Canvas::PickAt(point);
     return hit ? hit->GetComponentInParent<Button>() : nullptr;
 }
+
+// Where the presses that began this frame belong, settled by the first canvas to route each:
+// a click on one canvas may bring up a widget under the same point on a canvas routed later
+// in the frame, which must not take the same press.
+struct Claim {
+    bool mouse = false;
+    int64_t finger = 0;
+    const Canvas* owner = nullptr;  // compared, never followed; null: the world's
+    Ref<SceneObject> hit;
+};
+std::vector<Claim> g_claims;
+uint64_t g_claimsFrame = 0;
+
+const Claim& ClaimOf(bool mouse, int64_t finger, Vec2 position) {
+    if (g_claimsFrame != GameClock().frameCount) {
+        g_claims.clear();
+        g_claimsFrame = GameClock().frameCount;
+    }
+    for (const Claim& c : g_claims)
+        if (c.mouse == mouse && (mouse || c.finger == finger)) return c;
+    Claim c;
+    c.mouse = mouse;
+    c.finger = finger;
+    if (SceneObject* hit = Canvas::PickAt(position)) {
+        c.owner = hit->GetComponentInParent<Canvas>();
+        c.hit = hit;
+    }
+    g_claims.push_back(c);
+    return g_claims.back();
+}
 }  // namespace
 
 void Canvas::Update() {
@@ -289,6 +364,9 @@ void Canvas::Update() {
     RouteWheel();
 }
 
+// Every canvas has routed this frame's presses by now.
+void Canvas::LateUpdate() { g_claims.clear(); }
+
 Canvas::Press* Canvas::Find(bool mouse, int64_t finger) {
     for (Press& p : _presses)
         if (!p.ended && p.mouse == mouse && (mouse || p.finger == finger)) return &p;
@@ -297,13 +375,14 @@ Canvas::Press* Canvas::Find(bool mouse, int64_t finger) {
 
 void Canvas::Begin(bool mouse, int64_t finger, Vec2 position) {
     std::erase_if(_presses, [&](const Press& p) { return !p.ended && p.mouse == mouse && (mouse || p.finger == finger); });
-    SceneObject* hit = PickAt(position);
-    if (!hit || hit->GetComponentInParent<Canvas>() != this) return;  // another canvas's, or the world's
+    const Claim& claim = ClaimOf(mouse, finger, position);
+    SceneObject* hit = claim.hit.Get();
+    if (!hit || claim.owner != this) return;  // another canvas's, or the world's
     Press p;
     p.mouse = mouse;
     p.finger = finger;
     p.start = p.position = position;
-    if (Button* b = hit->GetComponentInParent<Button>(); b && b->IsInteractable()) p.button = b;
+    if (Button* b = hit->GetComponentInParent<Button>(); b && b->CanClick()) p.button = b;
     if (auto* s = hit->GetComponentInParent<ScrollRect>(); s && s->IsActiveAndEnabled()) p.scroll = s;
     _presses.push_back(p);
 }

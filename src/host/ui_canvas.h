@@ -21,6 +21,9 @@
 // it until it is released: a Button clicks if the release is over it too, a ScrollRect takes
 // the press over once it has moved ten canvas units. While fingers are down the mouse pointer
 // is left alone, since touch screens report their first finger as the pointer as well.
+// Which widget a press belongs to is settled once, by the first canvas to see it, so a click
+// that opens something under the pointer (even on another canvas) is not clicked again.
+// A ModalLayer is the top of the interface while it is up: nothing drawn before it answers.
 #pragma once
 
 #include <cstddef>
@@ -132,6 +135,19 @@ public:
 // Widgets under this object are drawn, and reached by the pointer, only inside its rectangle.
 class RectMask : public Component {};
 
+// Makes its object's subtree the one thing the pointer reaches while it is up: widgets drawn
+// before it (earlier on its canvas, or on any canvas under it) answer neither the pointer nor
+// a press by name, and the whole screen counts as covered, so the world hears no taps, drags
+// or pans. Widgets drawn after it (its own, a window shown over it) answer as ever.
+class ModalLayer : public Component {
+public:
+    ~ModalLayer() override;
+    void Awake() override;
+    void OnDestroy() override;
+    // Active, not on its way out, and no group above takes it out of the pointer's reach.
+    bool IsUp() const;
+};
+
 // --- The canvas -------------------------------------------------------------------------
 
 class Canvas : public Component, public PointerTarget {
@@ -145,6 +161,7 @@ public:
     ~Canvas() override;
     void Awake() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // The drawable's size, shared by every canvas; the frame loop sets it each frame.
@@ -165,8 +182,11 @@ public:
     // this canvas's widgets is now (until the end of the frame it is released in, so whoever
     // asks, before or after the canvas's turn, hears the same).
     bool IsOver(Vec2 screenPoint) const override;
-    // Clicks the active, interactable button of that name as a tap would.
+    // Clicks the active, interactable button of that name as a tap would, unless a modal
+    // layer is drawn over it.
     bool PressByName(std::string_view name) override;
+    // A modal layer is up on this canvas.
+    bool IsModal() const override;
 
     // True while a press holds `button` and is over it (the pressed look).
     bool IsHolding(const Button& button) const;

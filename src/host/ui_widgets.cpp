@@ -208,9 +208,36 @@ void Button::LateUpdate() {
         if (auto* image = dynamic_cast<Image*>(g)) image->overrideSprite = held ? pressedSprite : nullptr;
 }
 
+namespace {
+Ref<Button> g_clicking;
+
+bool OnItsWayOut(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->Parent())
+        if (o->IsDestroyQueued()) return true;
+    return false;
+}
+}  // namespace
+
+Button* Button::Clicking() { return g_clicking.Get(); }
+
+void Button::InertWhile(SceneObject* opened) {
+    std::erase_if(_opened, [](const Ref<SceneObject>& o) { return !o.Get(); });
+    if (opened) _opened.emplace_back(opened);
+}
+
 bool Button::Press() {
-    if (!IsInteractable()) return false;
+    if (!CanClick()) return false;
+    Ref<Button> outer = g_clicking;  // a click may press another button
+    g_clicking = this;
     onClick.Invoke();
+    g_clicking = outer;
+    return true;
+}
+
+bool Button::CanClick() const {
+    if (!IsInteractable() || OnItsWayOut(Owner())) return false;
+    for (const Ref<SceneObject>& o : _opened)
+        if (const SceneObject* up = o.Get(); up && !OnItsWayOut(*up)) return false;
     return true;
 }
 

@@ -131,6 +131,8 @@ const std::shared_ptr<const Texture>& UiWhiteTexture();
 // Clicks when a press that began on it is released over it (mouse or finger), or by name
 // from a script. Shows its state on `targetGraphic` (the Image on its object unless set):
 // tinted by the state's colour, and with `pressedSprite` while held if one is given.
+// What its click opens (a window shown through InertWhile by whoever shows it) keeps it from
+// clicking again until that is gone, so a burst of clicks opens one window.
 class Button : public Component {
 public:
     Event<> onClick;
@@ -153,10 +155,20 @@ public:
     void Awake() override;
     void LateUpdate() override;
 
-    // Clicks as a tap would; false (and nothing happens) when it cannot be pressed now.
+    // Clicks as a tap would; false (and nothing happens) when it cannot click now.
     bool Press();
     // Enabled, active, interactable, and no group above makes it inert.
     bool IsInteractable() const;
+    // Interactable, not on its way out with its window, and nothing its click opened still up.
+    bool CanClick() const;
     // Held by a press that is over it.
     bool IsPressed() const;
+
+    // The button whose click is running now; null outside a click.
+    static Button* Clicking();
+    // This button clicks no more while `opened` stands (something its click brought up).
+    void InertWhile(SceneObject* opened);
+
+private:
+    std::vector<Ref<SceneObject>> _opened;
 };

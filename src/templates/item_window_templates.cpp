@@ -89,6 +89,7 @@ SceneObject* OptionButton(SceneObject* row, const char* name, const char* art, c
 void BuildItemOptions(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<ItemOptionsWindowScript>();
+    window->modal = false;  // the HUD: the world stays in reach to pick another item
     RectTransform* row = Place("Buttons", &root, {0.5f, 0}, {0.5f, 0}, {kOptionsX, kOptionsY},
                                {kOptionsRowWidth, kOptionCell.y});
     window->Row = row;

@@ -189,9 +189,11 @@ void BuildCommunityWindow(SceneObject& root) {
 
 // --- The local providers' screens -----------------------------------------------------------
 
-// The whole screen dimmed: it takes every press, so nothing under a screen can be reached.
+// The whole screen dimmed: it takes every press, so nothing under a screen can be reached,
+// by the pointer or by name.
 SceneObject* ScreenRoot(SceneObject& root) {
     root.AddComponent<RectTransform>()->Stretch();
+    root.AddComponent<ModalLayer>();
     RectTransform* dim = Fill("Dim", &root);
     dim->Owner().AddComponent<Image>()->color = {0.05f, 0.07f, 0.1f, 0.6f};
     return &root;

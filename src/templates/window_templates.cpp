@@ -45,6 +45,7 @@ RawImage* TroopPortrait(RectTransform* rt, int troopId) {
 void BuildGameOverlay(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<GameOverlayWindowScript>();
+    window->modal = false;  // the HUD
     const auto panels = window->Slots();
     for (int i = 0; i < 5; ++i)
         *panels[i] = ResourcePanel(&root, kResources[i], kResourceColours[i], i < 4, {1, 1},
@@ -86,6 +87,7 @@ Button* TroopButton(SceneObject* parent, const char* name, int troop, float x, T
 void BuildAttackOverlay(SceneObject& root) {
     WindowScreen(root);
     auto* window = root.AddComponent<AttackOverlayWindowScript>();
+    window->modal = false;  // the HUD
     TroopButton(&root, "SwordManButton", kSwordMan, 24, window->SwordManCounter, window->SwordManChoice)
         ->onClick.Subscribe(window, &AttackOverlayWindowScript::OnClickSwordManButton);
     TroopButton(&root, "ArcherButton", kArcher, 156, window->ArcherCounter, window->ArcherChoice)
@@ -108,6 +110,7 @@ void BuildAttackOverlay(SceneObject& root) {
 void BuildCurtain(SceneObject& root) {
     WindowScreen(root);
     auto* curtain = root.AddComponent<SceneEnteringWindowScript>();
+    curtain->modal = false;
     // The curtain only hides the swap; it takes no pointer, so the camera's frame goes on.
     const float cover = SceneEnteringWindowScript::kCoverSeconds;
     const float end = cover + SceneEnteringWindowScript::kRevealSeconds;
@@ -239,6 +242,7 @@ void BuildToast(SceneObject& root) {
     // Nothing in it catches the pointer: the notice only informs, play goes on under it.
     root.AddComponent<CanvasGroup>()->blocksRaycasts = false;
     auto* window = root.AddComponent<ToastWindowScript>();
+    window->modal = false;
     // Low in the middle: under the shop's and the bank's prices, and between the buttons in the
     // bottom corners even on a portrait screen (which is 960 units wide).
     RectTransform* pill = Place("Notice", &root, {0.5f, 0}, {0.5f, 0.5f}, {0, 100}, {400, 56});

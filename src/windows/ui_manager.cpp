@@ -33,6 +33,12 @@ WindowScript* UIManager::ShowWindow(const Template& windowTemplate) {
         return nullptr;
     }
     if (auto* rect = root->GetComponent<RectTransform>()) rect->anchoredPosition = {0, 0};
+    if (window->modal) {
+        root->AddComponent<ModalLayer>();
+        // The button that asked for it opens no second one while it is up. (A fading notice
+        // is no such window: the button that brought it up may be pressed again at once.)
+        if (Button* opener = Button::Clicking()) opener->InertWhile(root);
+    }
     _windowInstances.emplace_back(window);
     return window;
 }

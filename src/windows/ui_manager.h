@@ -1,5 +1,6 @@
 // The window manager: shows windows from their templates under one container and
-// remembers them until the next change of scene closes them all.
+// remembers them until the next change of scene closes them all. A modal window is shown as a
+// modal layer, so nothing under it answers while it is up.
 //
 //   UIManager::instance->ShowSceneEnteringWindow([] { SceneManager::instance->LoadUserScene(); });
 //   UIManager::instance->CloseAllWindows();

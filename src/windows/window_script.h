@@ -1,6 +1,8 @@
 // The base of every window (its one operation closes it), the curtain that covers a change
 // of scene, the notices that no builder is free and that no place is, the question asked
-// before something that cannot be undone, and the short notice that fades by itself.
+// before something that cannot be undone, and the short notice that fades by itself. A window
+// is modal unless its template says otherwise: while it is up nothing under it answers,
+// neither the windows shown before it nor the world.
 //
 //   WindowScript* w = UIManager::instance->ShowWindow(UIManager::instance->BuildersBusyWindow);
 //   w->Close();   // destroys the window object (at the end of the frame)
@@ -18,6 +20,10 @@ class Text;
 
 class WindowScript : public Component {
 public:
+    // Set in the template; UIManager reads it when it shows the window. The game's own HUD
+    // (the overlays, the item options) and windows that take no pointer are not modal.
+    bool modal = true;
+
     virtual void Close();
 };
 

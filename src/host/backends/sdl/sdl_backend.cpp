@@ -179,6 +179,8 @@ private:
                 break;
             case SDL_MOUSEMOTION:
                 GameInput().MovePointer(FromWindowPoint(event.motion.x, event.motion.y));
+                // A button let go where this window heard nothing of it is up all the same.
+                GameInput().SyncButtons(OurButtons(event.motion.state));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -206,6 +208,12 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 GameInput().Reset();  // a button released elsewhere must not stay held here
                 break;
+            case SDL_WINDOWEVENT_LEAVE:
+            case SDL_WINDOWEVENT_ENTER:
+                // Leaving with the button up, or coming back after letting go outside, ends a
+                // pan or a drag; leaving with it down (the mouse is captured) goes on.
+                GameInput().SyncButtons(OurButtons(SDL_GetGlobalMouseState(nullptr, nullptr)));
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 BeginFrame();
@@ -223,6 +231,12 @@ private:
         return {x * sx, (static_cast<float>(h) - y) * sy};
     }
 
+    // SDL's button mask in the input service's bits: left, right, middle.
+    static unsigned OurButtons(Uint32 state) {
+        return ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+               ((state & SDL_BUTTON_MMASK) ? 4u : 0u);
+    }
+
     // Touch screens also send these for their first finger; they drive the primary pointer.
     void OnMouseButton(const SDL_MouseButtonEvent& e) {
         const int button = e.button == SDL_BUTTON_LEFT ? 0 : e.button == SDL_BUTTON_RIGHT ? 1
@@ -233,6 +247,8 @@ private:
             input.Press(button);
         else
             input.Release(button);
+        // While a button is down the window hears the pointer outside it too, release included.
+        SDL_CaptureMouse(SDL_GetMouseState(nullptr, nullptr) != 0 ? SDL_TRUE : SDL_FALSE);
     }
 
     // Finger positions come as fractions of the window, top-left origin.
