@@ -1,7 +1,6 @@
 // Opening, reading and saving db.json.
 #include "data/data_base_manager.h"
 
-#include <ctime>
 
 #include "data/built_in_layouts.h"
 #include "host/log.h"
@@ -88,15 +87,6 @@ std::optional<GameData> GameData::Parse(const std::string& text, std::string* er
 // --- The manager --------------------------------------------------------------
 
 namespace {
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
-    return buf;
-}
-
 SceneData ParseLayout(const std::string& text) {
     Json j = Json::parse(text, nullptr, false);
     auto scene = SceneData::FromJson(j);
@@ -140,10 +130,9 @@ void DataBaseManager::EnsureGameDataFileExists() {
     }
     // The player's base is in there somewhere: keep the file before anything overwrites it.
     Log::Error("Cannot read the saved game " + _filePath + ": " + why);
-    const std::string aside = _filePath + ".unreadable-" + UtcStamp();
     std::string moveWhy;
-    if (Storage::Move(_filePath, aside, &moveWhy)) {
-        Log::Error("The unreadable saved game was moved to " + aside);
+    if (auto aside = Storage::MoveAside(_filePath, &moveWhy)) {
+        Log::Error("The unreadable saved game was moved to " + *aside);
     } else {
         _fileLocked = true;
         Log::Error("Cannot move the unreadable saved game aside (" + moveWhy +

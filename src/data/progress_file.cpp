@@ -2,7 +2,6 @@
 #include "data/progress_file.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "host/log.h"
 #include "host/storage.h"
@@ -137,17 +136,6 @@ bool Progress::SameBesidesTime(const Progress& o) const {
 
 // --- The file -----------------------------------------------------------------
 
-namespace {
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
-    return buf;
-}
-}  // namespace
-
 Progress ProgressFile::Open(const std::string& path) {
     _path = path;
     _written.reset();
@@ -164,10 +152,9 @@ Progress ProgressFile::Open(const std::string& path) {
 
     // Whatever the player had is in there somewhere: keep it before anything overwrites it.
     Log::Error("Cannot read the kept progress " + _path + ": " + why + "; a new game's stock and army are used");
-    const std::string aside = _path + ".unreadable-" + UtcStamp();
     std::string moveWhy;
-    if (Storage::Move(_path, aside, &moveWhy)) {
-        Log::Error("The unreadable kept progress was moved to " + aside);
+    if (auto aside = Storage::MoveAside(_path, &moveWhy)) {
+        Log::Error("The unreadable kept progress was moved to " + *aside);
     } else {
         _locked = true;
         Log::Error("Cannot move the unreadable kept progress aside (" + moveWhy +

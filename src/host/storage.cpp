@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,4 +127,15 @@ bool Storage::Move(const std::string& from, const std::string& to, std::string* 
         return false;
     }
     return true;
+}
+
+std::optional<std::string> Storage::MoveAside(const std::string& path, std::string* error) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::string aside = path + ".unreadable-" + stamp;
+    if (!Move(path, aside, error)) return std::nullopt;
+    return aside;
 }

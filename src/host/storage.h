@@ -37,4 +37,7 @@ public:
     static bool WriteAllText(const std::string& path, const std::string& text, std::string* error = nullptr);
     // Renames a file; false when it failed.
     static bool Move(const std::string& from, const std::string& to, std::string* error = nullptr);
+    // Moves a file that cannot be read out of the way, to `<path>.unreadable-<UTC time>`, so that
+    // nothing written later replaces what the player had; the new path, or null (with the reason).
+    static std::optional<std::string> MoveAside(const std::string& path, std::string* error = nullptr);
 };
