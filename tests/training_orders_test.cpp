@@ -1,5 +1,6 @@
 // Training orders under random play: whatever the player does between orders (cancel from a
-// tile, close and reopen the window, remove the barrack, go to an attack and back, wait), every
+// tile, close and reopen the window, remove the barrack, go to an attack and back, quit and
+// start again, wait), every
 // order paid for is trained, cancelled, refunded or still queued, and the window's tiles show
 // the queue as it stands.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +76,15 @@ protected:
         ASSERT_TRUE(TickUntil([&] { return Scene().gameMode == Common::GameMode::ATTACK; }, 120));
         Tick(5);
         Scene().EnterNormalMode();
+        ASSERT_TRUE(TickUntil([&] { return AtHome(); }, 120));
+        Tick();
+    }
+    // The program closed and started again on the same data folder.
+    void Restart() {
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        engine->random.Seed(12345);
+        StartGameAndLoadHome();
         ASSERT_TRUE(TickUntil([&] { return AtHome(); }, 120));
         Tick();
     }
@@ -202,9 +213,13 @@ protected:
                     break;
                 }
                 case 7:
-                    if (draw(3) == 0) {
+                    if (const int how = draw(4); how == 0) {
                         Scene().RemoveItem(Barrack());  // out of the scene only: a reload brings it back
                         what = "remove the barrack";
+                    } else if (how == 1) {
+                        Tick(std::max(0, FramesToTheHead() - draw(30)));
+                        ASSERT_NO_FATAL_FAILURE(Restart());
+                        what = "restart";
                     } else {
                         // Set off in the last half second of a troop, where the swap may meet its end.
                         Tick(std::max(0, FramesToTheHead() - draw(30)));

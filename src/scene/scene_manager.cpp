@@ -56,6 +56,7 @@ void SceneManager::Awake() {
 void SceneManager::OnDestroy() {
     // The items are still whole here (children go after their parent's components), so the
     // orders and constructions standing are written as they are.
+    CountTheArmyAtHome();  // a troop trained since this frame's update is the player's too
     FlushProgress();
     if (instance == this) instance = nullptr;
 }
@@ -76,18 +77,21 @@ void SceneManager::Init() {
 
 void SceneManager::Update() {
     UpdateLowStockWarnings();
-    // The troops standing at home are the troops the player owns.
-    if (gameMode == Common::GameMode::NORMAL) {
-        if (_swordManCountT != 0) {
-            _swordManCount = _swordManCountT;
-            _swordManExpended = 0;
-        }
-        if (_archerCountT != 0) {
-            _archerCount = _archerCountT;
-            _archerExpended = 0;
-        }
-    }
+    CountTheArmyAtHome();
     OfferProgress();
+}
+
+void SceneManager::CountTheArmyAtHome() {
+    // The troops standing at home are the troops the player owns.
+    if (gameMode != Common::GameMode::NORMAL) return;
+    if (_swordManCountT != 0) {
+        _swordManCount = _swordManCountT;
+        _swordManExpended = 0;
+    }
+    if (_archerCountT != 0) {
+        _archerCount = _archerCountT;
+        _archerExpended = 0;
+    }
 }
 
 // --- Registry -----------------------------------------------------------------

@@ -155,6 +155,8 @@ private:
     // Puts down what the player holds and forgets every selection, here and in the camera.
     void ForgetSelection();
     Routine ShowGridFor(float seconds);
+    // Takes the troops standing in the home base as the army the player owns.
+    void CountTheArmyAtHome();
     // Reads progress.json beside db.json (the data base manager wakes first) and applies it.
     void OpenKeptProgress();
     // Every frame: writes the progress when it changed, at most once a second.
