@@ -59,8 +59,13 @@ std::shared_ptr<const NativeAd> LocalAdsProvider::ReadAd(const std::string& fold
     }
     const auto text = Storage::ReadAllText(*descriptionPath, &failure);
     if (!text) return nullptr;
-    const Json description = Json::parse(*text, nullptr, false);
-    if (description.is_discarded() || !description.is_object()) {
+    std::string why;
+    const Json description = JsonParse(*text, &why);
+    if (description.is_discarded()) {
+        failure = "The ad description " + *descriptionPath + " cannot be read: " + why;
+        return nullptr;
+    }
+    if (!description.is_object()) {
         failure = "The ad description " + *descriptionPath + " is not a JSON object";
         return nullptr;
     }

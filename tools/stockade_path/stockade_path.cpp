@@ -10,6 +10,7 @@
 // point off the ground is answered {"rejected": true}, as the game refuses such a target.
 // A line that cannot be read is reported on standard error with its number and skipped;
 // the exit status is then 1.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "ground/path_finder.h"
+#include "host/json.h"
 
 namespace {
 
@@ -45,7 +47,12 @@ std::optional<Vec2> ReadPoint(const json& order, const char* name) {
     auto it = order.find(name);
     if (it == order.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
         return std::nullopt;
-    return Vec2{static_cast<float>((*it)[0].get<double>()), static_cast<float>((*it)[1].get<double>())};
+    // Brought near the ground before narrowing to float (1e300 does not fit one); anything
+    // clamped lies off the ground either way.
+    auto coordinate = [](const json& v) {
+        return static_cast<float>(std::clamp(v.get<double>(), -1.0, kGroundSize + 1.0));
+    };
+    return Vec2{coordinate((*it)[0]), coordinate((*it)[1])};
 }
 
 bool OnGround(Vec2 p) {
@@ -56,11 +63,8 @@ bool OnGround(Vec2 p) {
 // Answers one order, or returns false with the reason in `error`.
 bool Answer(const std::string& line, PathFinder& finder, std::vector<Vec2>& path, std::string& answer,
             std::string& error) {
-    const json order = json::parse(line, nullptr, false);
-    if (order.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
+    const json order = JsonParse<json>(line, &error);
+    if (order.is_discarded()) return false;
     if (!order.is_object()) {
         error = "expected an object with \"map\", \"start\" and \"end\"";
         return false;
