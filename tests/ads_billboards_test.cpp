@@ -168,7 +168,8 @@ TEST_F(AdsTest, ALocalFolderThatServesNoAdGoesThroughTheFailurePath) {
     };
     const Case cases[] = {
         {"no ad", nullptr, "No fill: there is no ad in the folder MyAds"},
-        {"not JSON", "{\"templateId\": ", "is not a JSON object"},
+        {"not JSON", "{\"templateId\": ", "cannot be read: not valid JSON"},
+        {"not an object", "[]", "is not a JSON object"},
         {"another template", R"({"templateId": "banner"})",
          "No fill: the ad in MyAds is not of the template asked for"},
         {"an image missing", R"({"templateId": "billboard-poster", "images": {"Image1": "gone.png"}})",

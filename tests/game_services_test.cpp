@@ -250,7 +250,7 @@ TEST_F(GameServicesTest, ASettingMissingOrWrongTurnsItsServiceOffWithOneLine) {
          false, true},
         {"no game services at all", R"({"gameServices": null})",
          "Game services are off: the settings have no \"gameServices\" section", true, true, false},
-        {"a file that is not JSON", "ads: off", "is not a JSON object; the default services' settings hold",
+        {"a file that is not JSON", "ads: off", "not valid JSON; the default services' settings hold",
          true, true, true},
     };
     for (const Case& c : cases) {

@@ -71,6 +71,13 @@ TEST_F(ItemEditorTest, RefusesWhatItCannotDoAndLeavesTheFileAlone) {
         EXPECT_EQ(Edit(args), 2) << args;
     }
     EXPECT_EQ(Storage::ReadAllText(dir / "items.json"), original);
+
+    // An entry the game would leave out is not dropped by writing the catalogue back.
+    const std::string hostile = R"({"list":[{"id":1000},{"id":1001,"gridSize":1000000}]})";
+    ASSERT_TRUE(Storage::WriteAllText(dir / "items.json", hostile));
+    EXPECT_EQ(Edit("add"), 2);
+    EXPECT_EQ(Storage::ReadAllText(dir / "items.json"), hostile);
+    EXPECT_NE(Storage::ReadAllText(dir / "err.txt").value_or("").find("the entry 1001 is left out"), std::string::npos);
 }
 
 }  // namespace

@@ -66,11 +66,8 @@ std::optional<SceneData> SceneData::FromJson(const Json& j, std::string* error) 
 }
 
 std::optional<GameData> GameData::Parse(const std::string& text, std::string* error) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        if (error) *error = "not valid JSON";
-        return std::nullopt;
-    }
+    Json j = JsonParse(text, error);
+    if (j.is_discarded()) return std::nullopt;
     if (!j.is_object()) {
         if (error) *error = "not a JSON object";
         return std::nullopt;
@@ -88,7 +85,7 @@ std::optional<GameData> GameData::Parse(const std::string& text, std::string* er
 
 namespace {
 SceneData ParseLayout(const std::string& text) {
-    Json j = Json::parse(text, nullptr, false);
+    Json j = JsonParse(text);
     auto scene = SceneData::FromJson(j);
     return scene ? std::move(*scene) : SceneData{};
 }

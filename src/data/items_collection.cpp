@@ -10,18 +10,18 @@ namespace {
 constexpr int kFirstId = 1000;
 constexpr int kIdBound = 9999;  // excluded
 
-ItemsCollection::Configuration ReadConfiguration(const Json& j) {
-    ItemsCollection::Configuration c;
-    JsonRead(j, "buildTime", c.buildTime);
+// False with `why` when a number is outside its range.
+bool ReadConfiguration(const Json& j, ItemsCollection::Configuration& c, std::string& why) {
+    using C = ItemsCollection;
     JsonRead(j, "isCharacter", c.isCharacter);
-    JsonRead(j, "speed", c.speed);
-    JsonRead(j, "attackRange", c.attackRange);
-    JsonRead(j, "defenceRange", c.defenceRange);
-    JsonRead(j, "healthPoints", c.healthPoints);
-    JsonRead(j, "hitPoints", c.hitPoints);
-    JsonRead(j, "productionRate", c.productionRate);
     JsonRead(j, "product", c.product);
-    return c;
+    return ReadInRange(j, "buildTime", c.buildTime, 0.0f, C::kMaxValue, why) &&
+           ReadInRange(j, "speed", c.speed, 0.0f, C::kMaxValue, why) &&
+           ReadInRange(j, "attackRange", c.attackRange, 0.0f, C::kMaxRange, why) &&
+           ReadInRange(j, "defenceRange", c.defenceRange, 0.0f, C::kMaxRange, why) &&
+           ReadInRange(j, "healthPoints", c.healthPoints, 0.0f, C::kMaxValue, why) &&
+           ReadInRange(j, "hitPoints", c.hitPoints, 0.0f, C::kMaxValue, why) &&
+           ReadInRange(j, "productionRate", c.productionRate, 0.0f, C::kMaxValue, why);
 }
 
 Json WriteConfiguration(const ItemsCollection::Configuration& c) {
@@ -80,7 +80,15 @@ void ItemsCollection::RemoveItem(int index) {
 
 // --- JSON ---------------------------------------------------------------------
 
-std::optional<ItemsCollection> ItemsCollection::FromJson(const Json& j, std::string* error) {
+std::optional<ItemsCollection> ItemsCollection::FromText(std::string_view text, std::string* error,
+                                                         std::vector<std::string>* refused) {
+    const Json j = JsonParse(text, error);
+    if (j.is_discarded()) return std::nullopt;
+    return FromJson(j, error, refused);
+}
+
+std::optional<ItemsCollection> ItemsCollection::FromJson(const Json& j, std::string* error,
+                                                         std::vector<std::string>* refused) {
     auto fail = [&](const char* why) -> std::optional<ItemsCollection> {
         if (error) *error = why;
         return std::nullopt;
@@ -90,14 +98,21 @@ std::optional<ItemsCollection> ItemsCollection::FromJson(const Json& j, std::str
     auto it = j.find("list");
     if (it == j.end()) return collection;
     if (!it->is_array()) return fail("\"list\" is not an array");
+    size_t position = 0;
     for (const Json& e : *it) {
+        ++position;
         if (!e.is_object()) return fail("an entry of \"list\" is not an object");
         ItemData d;
         JsonRead(e, "id", d.id);
         JsonRead(e, "name", d.name);
         JsonRead(e, "thumb", d.thumb);
-        JsonRead(e, "gridSize", d.gridSize);
-        if (auto c = e.find("configuration"); c != e.end()) d.configuration = ReadConfiguration(*c);
+        std::string why;
+        auto c = e.find("configuration");
+        if (!ReadInRange(e, "gridSize", d.gridSize, kMinGridSize, kMaxGridSize, why) ||
+            (c != e.end() && !ReadConfiguration(*c, d.configuration, why))) {
+            if (refused) refused->push_back(EntryName(e, position) + " is left out: " + why);
+            continue;
+        }
         JsonRead(e, "idleSprites", d.idleSprites);
         JsonRead(e, "walkSprites", d.walkSprites);
         JsonRead(e, "attackSprites", d.attackSprites);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/common.h"
@@ -56,7 +57,18 @@ struct ItemsCollection {
     int _GetUnusedId(Random& random) const;  // 0 when every id of the range is taken
     void RemoveItem(int index);              // one-based position in the list, not an id
 
-    static std::optional<ItemsCollection> FromJson(const Json& j, std::string* error = nullptr);
+    // Sane ranges of an entry's numbers; an entry with one outside them is left out of the
+    // collection read, and why goes to `refused` (one line each).
+    static constexpr int kMinGridSize = 1, kMaxGridSize = 8;
+    static constexpr float kMaxRange = 100;   // attack and defence ranges, in cells
+    static constexpr float kMaxValue = 1e6f;  // times, speeds, points, rates
+
+    static std::optional<ItemsCollection> FromJson(const Json& j, std::string* error = nullptr,
+                                                   std::vector<std::string>* refused = nullptr);
+    // The same from the bytes of a catalogue file; none when they are not valid JSON, are
+    // too deeply nested or are not a catalogue (why in `error`).
+    static std::optional<ItemsCollection> FromText(std::string_view text, std::string* error = nullptr,
+                                                   std::vector<std::string>* refused = nullptr);
     Json ToJson() const;
 };
 

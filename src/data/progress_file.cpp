@@ -65,9 +65,10 @@ Json Progress::ToJson() const {
 
 std::optional<Progress> Progress::Parse(const std::string& text, std::vector<std::string>* notes,
                                         std::string* error) {
-    const Json j = Json::parse(text, nullptr, false);
+    std::string why = "not a JSON object";
+    const Json j = JsonParse(text, &why);
     if (j.is_discarded() || !j.is_object()) {
-        if (error) *error = j.is_discarded() ? "not valid JSON" : "not a JSON object";
+        if (error) *error = why;
         return std::nullopt;
     }
     Progress p;

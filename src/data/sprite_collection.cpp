@@ -10,15 +10,19 @@ namespace {
 constexpr int kFirstId = 100;
 constexpr int kIdBound = 999;  // excluded
 
-void ReadTexture(const Json& j, SpriteCollection::TextureData& t) {
+// False with `why` when a number is outside its range.
+bool ReadTexture(const Json& j, SpriteCollection::TextureData& t, std::string& why) {
+    using S = SpriteCollection;
     JsonRead(j, "texture", t.texture);
-    JsonRead(j, "offsetX", t.offsetX);
-    JsonRead(j, "offsetY", t.offsetY);
-    JsonRead(j, "scale", t.scale);
-    JsonRead(j, "numberOfColumns", t.numberOfColumns);
-    JsonRead(j, "numberOfRows", t.numberOfRows);
-    JsonRead(j, "framesCount", t.framesCount);
-    JsonRead(j, "fps", t.fps);
+    if (!(ReadInRange(j, "offsetX", t.offsetX, -S::kMaxOffset, S::kMaxOffset, why) &&
+          ReadInRange(j, "offsetY", t.offsetY, -S::kMaxOffset, S::kMaxOffset, why) &&
+          ReadInRange(j, "scale", t.scale, 0.0f, S::kMaxScale, why) &&
+          ReadInRange(j, "numberOfColumns", t.numberOfColumns, 1, S::kMaxCells, why) &&
+          ReadInRange(j, "numberOfRows", t.numberOfRows, 1, S::kMaxCells, why) &&
+          ReadInRange(j, "fps", t.fps, 0, S::kMaxFps, why)))
+        return false;
+    // A sheet shows at most one frame per cell.
+    return ReadInRange(j, "framesCount", t.framesCount, 1, t.numberOfColumns * t.numberOfRows, why);
 }
 
 Json WriteTexture(const SpriteCollection::TextureData& t) {
@@ -113,7 +117,15 @@ const SpriteCollection::SpriteData* SpriteCollection::GetSprite(int id) const {
 
 // --- JSON ---------------------------------------------------------------------
 
-std::optional<SpriteCollection> SpriteCollection::FromJson(const Json& j, std::string* error) {
+std::optional<SpriteCollection> SpriteCollection::FromText(std::string_view text, std::string* error,
+                                                           std::vector<std::string>* refused) {
+    const Json j = JsonParse(text, error);
+    if (j.is_discarded()) return std::nullopt;
+    return FromJson(j, error, refused);
+}
+
+std::optional<SpriteCollection> SpriteCollection::FromJson(const Json& j, std::string* error,
+                                                           std::vector<std::string>* refused) {
     auto fail = [&](const char* why) -> std::optional<SpriteCollection> {
         if (error) *error = why;
         return std::nullopt;
@@ -123,23 +135,30 @@ std::optional<SpriteCollection> SpriteCollection::FromJson(const Json& j, std::s
     auto it = j.find("list");
     if (it == j.end()) return collection;
     if (!it->is_array()) return fail("\"list\" is not an array");
+    size_t position = 0;
     for (const Json& e : *it) {
+        ++position;
         if (!e.is_object()) return fail("an entry of \"list\" is not an object");
         SpriteData s;
         JsonRead(e, "id", s.id);
         JsonRead(e, "name", s.name);
-        JsonRead(e, "gridSize", s.gridSize);
         int layer = 0;
         if (JsonRead(e, "renderingLayer", layer) && layer >= 0 && layer <= 2)
             s.renderingLayer = static_cast<Common::RenderingLayer>(layer);
-        JsonRead(e, "renderingOrder", s.renderingOrder);
+        std::string why;
+        bool fits = ReadInRange(e, "gridSize", s.gridSize, kMinGridSize, kMaxGridSize, why) &&
+                    ReadInRange(e, "renderingOrder", s.renderingOrder, -kMaxRenderingOrder, kMaxRenderingOrder, why);
         const std::pair<const char*, TextureData*> pictures[] = {{"bottomTexture", &s.bottomTexture},
                                                                   {"bottomRightTexture", &s.bottomRightTexture},
                                                                   {"rightTexture", &s.rightTexture},
                                                                   {"topRightTexture", &s.topRightTexture},
                                                                   {"topTexture", &s.topTexture}};
         for (auto [key, picture] : pictures)
-            if (auto p = e.find(key); p != e.end()) ReadTexture(*p, *picture);
+            if (auto p = e.find(key); fits && p != e.end()) fits = ReadTexture(*p, *picture, why);
+        if (!fits) {
+            if (refused) refused->push_back(EntryName(e, position) + " is left out: " + why);
+            continue;
+        }
         collection.list.push_back(s);
     }
     return collection;

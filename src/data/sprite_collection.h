@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/common.h"
@@ -62,7 +63,20 @@ struct SpriteCollection {
     void RemoveSprite(int position);  // one-based position in the list, not a sprite id
     const SpriteData* GetSprite(int id) const;
 
-    static std::optional<SpriteCollection> FromJson(const Json& j, std::string* error = nullptr);
+    // Sane ranges of a sprite's numbers; a sprite with one outside them is left out of the
+    // collection read, and why goes to `refused` (one line each).
+    static constexpr int kMinGridSize = 1, kMaxGridSize = 8;
+    static constexpr int kMaxRenderingOrder = 99;  // the draw queue steps 100 per layer
+    static constexpr int kMaxCells = 64;           // columns or rows of a sheet
+    static constexpr int kMaxFps = 240;
+    static constexpr float kMaxOffset = 10000, kMaxScale = 10000;
+
+    static std::optional<SpriteCollection> FromJson(const Json& j, std::string* error = nullptr,
+                                                    std::vector<std::string>* refused = nullptr);
+    // The same from the bytes of a catalogue file; none when they are not valid JSON, are
+    // too deeply nested or are not a catalogue (why in `error`).
+    static std::optional<SpriteCollection> FromText(std::string_view text, std::string* error = nullptr,
+                                                    std::vector<std::string>* refused = nullptr);
     Json ToJson() const;
 };
 

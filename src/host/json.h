@@ -2,20 +2,99 @@
 // declaration order and output is compact. Reading is lenient in the way saved
 // records expect: a missing member keeps its default, unknown members are ignored.
 //
-//   Json j = Json::parse(text, nullptr, false);     // discarded() on bad input
+//   std::string why;
+//   Json j = JsonParse(text, &why);                 // discarded() on bad input, `why` says so
 //   JsonRead(j, "posX", item.posX);                 // keeps posX when absent
 //   std::string out = j.dump();                     // compact
+//
+// Every file and line the game reads goes through JsonParse: the files come from disks and
+// players, and a document nested thousands deep would otherwise build a tree that takes the
+// stack down when it is copied, compared or walked.
 #pragma once
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using Json = nlohmann::ordered_json;
+
+// No file of the game nests deeper than a handful of levels; 64 leaves room for any
+// hand-written one.
+inline constexpr int kJsonMaxDepth = 64;
+
+// Parses `text`, refusing documents nested deeper than kJsonMaxDepth arrays and objects.
+// On failure the result is discarded() and `error` holds "not valid JSON" or
+// "too deeply nested". The refusal happens while parsing: containers past the limit are
+// dropped as they open, so a tree deeper than the limit is never built.
+template <class J = Json>
+J JsonParse(std::string_view text, std::string* error = nullptr) {
+    bool tooDeep = false;
+    using Event = typename J::parse_event_t;
+    auto limit = [&tooDeep](int depth, Event event, J&) {
+        if (event != Event::object_start && event != Event::array_start) return !tooDeep;
+        if (depth >= kJsonMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    J j = J::parse(text.begin(), text.end(), limit, false);
+    if (tooDeep) j = J(J::value_t::discarded);
+    if (error && j.is_discarded()) *error = tooDeep ? "too deeply nested" : "not valid JSON";
+    return j;
+}
+
+// Reads the JSON value `v` into `out` when it has a fitting type and, for numbers, fits the
+// range of T: a number that T cannot hold is refused, never converted. Integers accept any
+// number within range, truncated toward zero. Returns true when it was read.
+template <class T>
+bool JsonValue(const Json& v, T& out) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!v.is_boolean()) return false;
+        out = v.get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+        if (v.is_number_unsigned()) {
+            const uint64_t u = v.get<uint64_t>();
+            if (!std::in_range<T>(u)) return false;
+            out = static_cast<T>(u);
+        } else if (v.is_number_integer()) {
+            const int64_t i = v.get<int64_t>();
+            if (!std::in_range<T>(i)) return false;
+            out = static_cast<T>(i);
+        } else if (v.is_number_float()) {
+            // Both bounds are exact as doubles (zero or powers of two); NaN fails the test.
+            const double t = std::trunc(v.get<double>());
+            constexpr double kLow = static_cast<double>(std::numeric_limits<T>::min());
+            constexpr double kHigh = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+            if (!(t >= kLow && t < kHigh)) return false;
+            out = static_cast<T>(t);
+        } else {
+            return false;
+        }
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!v.is_number()) return false;
+        const double d = v.get<double>();
+        if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) return false;
+        out = static_cast<T>(d);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!v.is_string()) return false;
+        out = v.get<std::string>();
+    } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+        if (!v.is_array()) return false;
+        out.clear();
+        for (const Json& e : v) {
+            int n = 0;
+            if (e.is_number_integer() && JsonValue(e, n)) out.push_back(n);
+        }
+    } else {
+        static_assert(sizeof(T) == 0, "JsonValue: unsupported type");
+    }
+    return true;
+}
 
 // A float as the shortest decimal that reads back as the same float: 2.2 rather than
 // 2.200000047683716, and 60 rather than 60.0.
@@ -24,35 +103,12 @@ inline Json JsonFloat(float f) {
     return std::stod(fmt::format("{}", f));
 }
 
-// Reads member `key` of object `j` into `out` when it is there with a fitting type.
-// Integers accept any number, truncated toward zero. Returns true when it was read.
+// Reads member `key` of object `j` into `out` when it is there with a fitting type and
+// range (see JsonValue). Returns true when it was read.
 template <class T>
 bool JsonRead(const Json& j, const char* key, T& out) {
     if (!j.is_object()) return false;
     auto it = j.find(key);
     if (it == j.end()) return false;
-    const Json& v = *it;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (!v.is_boolean()) return false;
-        out = v.get<bool>();
-    } else if constexpr (std::is_integral_v<T>) {
-        if (!v.is_number()) return false;
-        double d = v.get<double>();
-        if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
-        out = static_cast<T>(d);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (!v.is_number()) return false;
-        out = v.get<T>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!v.is_string()) return false;
-        out = v.get<std::string>();
-    } else if constexpr (std::is_same_v<T, std::vector<int>>) {
-        if (!v.is_array()) return false;
-        out.clear();
-        for (const Json& e : v)
-            if (e.is_number_integer()) out.push_back(e.get<int>());
-    } else {
-        static_assert(sizeof(T) == 0, "JsonRead: unsupported type");
-    }
-    return true;
+    return JsonValue(*it, out);
 }

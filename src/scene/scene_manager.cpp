@@ -290,7 +290,8 @@ bool SceneManager::CanLoad(const ItemData& e) const {
     if (data->configuration.isCharacter) return true;
     GroundManager* ground = GroundManager::instance;
     const int n = data->gridSize;
-    if (e.posX < 0 || e.posZ < 0 || e.posX + n > kGroundSize || e.posZ + n > kGroundSize) {
+    // Written so that no sum can overflow: a saved position may be anything up to INT_MAX.
+    if (e.posX < 0 || e.posZ < 0 || e.posX > kGroundSize - n || e.posZ > kGroundSize - n) {
         Log::Error(entry + " stands off the ground; it is left out");
         return false;
     }

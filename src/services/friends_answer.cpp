@@ -31,10 +31,11 @@ std::string Clean(const std::string& name) {
 
 FriendsAnswer ParseFriendsAnswer(std::string_view raw) {
     FriendsAnswer answer;
-    const Json j = Json::parse(raw.begin(), raw.end(), nullptr, false);
+    std::string why;
+    const Json j = JsonParse(raw, &why);
     if (j.is_discarded()) {
-        answer.problems.push_back("The friends answer is not JSON (" + std::to_string(raw.size()) +
-                                  " bytes)");
+        answer.problems.push_back("The friends answer cannot be read: " + why + " (" +
+                                  std::to_string(raw.size()) + " bytes)");
         return answer;
     }
     const auto data = j.is_object() ? j.find("data") : j.end();

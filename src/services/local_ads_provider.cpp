@@ -49,6 +49,27 @@ std::unique_ptr<AdLoader> LocalAdsProvider::CreateAdLoader(const std::string& /*
     return std::make_unique<LocalAdLoader>(_folder, _applicationId, templateIds);
 }
 
+std::optional<LocalAdsProvider::AdDescription> LocalAdsProvider::ParseAdDescription(std::string_view text,
+                                                                                  std::string& failure) {
+    std::string why;
+    const Json j = JsonParse(text, &why);
+    if (j.is_discarded()) {
+        failure = "cannot be read: " + why;
+        return std::nullopt;
+    }
+    if (!j.is_object()) {
+        failure = "is not a JSON object";
+        return std::nullopt;
+    }
+    AdDescription description;
+    JsonRead(j, "templateId", description.templateId);
+    for (auto [key, out] : {std::pair{"texts", &description.texts}, std::pair{"images", &description.images}})
+        if (auto member = j.find(key); member != j.end() && member->is_object())
+            for (const auto& [name, value] : member->items())
+                if (value.is_string()) (*out)[name] = value.get<std::string>();
+    return description;
+}
+
 std::shared_ptr<const NativeAd> LocalAdsProvider::ReadAd(const std::string& folder,
                                                          const std::vector<std::string>& templateIds,
                                                          std::string& failure) {
@@ -59,32 +80,29 @@ std::shared_ptr<const NativeAd> LocalAdsProvider::ReadAd(const std::string& fold
     }
     const auto text = Storage::ReadAllText(*descriptionPath, &failure);
     if (!text) return nullptr;
-    const Json description = Json::parse(*text, nullptr, false);
-    if (description.is_discarded() || !description.is_object()) {
-        failure = "The ad description " + *descriptionPath + " is not a JSON object";
+    std::string why;
+    const auto description = ParseAdDescription(*text, why);
+    if (!description) {
+        failure = "The ad description " + *descriptionPath + " " + why;
         return nullptr;
     }
     auto ad = std::make_shared<NativeAd>();
-    JsonRead(description, "templateId", ad->templateId);
+    ad->templateId = description->templateId;
     if (std::find(templateIds.begin(), templateIds.end(), ad->templateId) == templateIds.end()) {
         failure = "No fill: the ad in " + folder + " is not of the template asked for";
         return nullptr;
     }
-    if (auto texts = description.find("texts"); texts != description.end() && texts->is_object())
-        for (const auto& [name, value] : texts->items())
-            if (value.is_string()) ad->texts[name] = value.get<std::string>();
-    if (auto images = description.find("images"); images != description.end() && images->is_object())
-        for (const auto& [name, value] : images->items()) {
-            if (!value.is_string()) continue;
-            const std::string file = folder + "/" + value.get<std::string>();
-            const auto path = FindLocalFile(file);
-            std::string error = "it is missing";
-            auto texture = path ? ReadTextureFile(*path, &error) : nullptr;
-            if (!texture) {
-                failure = "Cannot read the ad's image " + name + " (" + file + "): " + error;
-                return nullptr;
-            }
-            ad->images[name] = std::move(texture);
+    ad->texts = description->texts;
+    for (const auto& [name, image] : description->images) {
+        const std::string file = folder + "/" + image;
+        const auto path = FindLocalFile(file);
+        std::string error = "it is missing";
+        auto texture = path ? ReadTextureFile(*path, &error) : nullptr;
+        if (!texture) {
+            failure = "Cannot read the ad's image " + name + " (" + file + "): " + error;
+            return nullptr;
         }
+        ad->images[name] = std::move(texture);
+    }
     return ad;
 }

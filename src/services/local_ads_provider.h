@@ -9,6 +9,11 @@
 // LoadAd: the ad, or a failure naming what was wrong.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "services/ads_provider.h"
 
 class LocalAdsProvider : public AdsProvider {
@@ -19,6 +24,14 @@ public:
     std::unique_ptr<AdLoader> CreateAdLoader(const std::string& adUnitId,
                                              const std::vector<std::string>& templateIds) override;
 
+    // What an ad.json says: its template, its texts and the file names of its images.
+    struct AdDescription {
+        std::string templateId;
+        std::map<std::string, std::string> texts, images;
+    };
+    // The bytes of an ad.json read; none when they are not a JSON object, with why in `failure`
+    // ("cannot be read: too deeply nested", "is not a JSON object", ...).
+    static std::optional<AdDescription> ParseAdDescription(std::string_view text, std::string& failure);
     // The ad in `folder` if it is one of `templateIds`; otherwise the failure message.
     static std::shared_ptr<const NativeAd> ReadAd(const std::string& folder,
                                                   const std::vector<std::string>& templateIds,

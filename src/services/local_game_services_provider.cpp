@@ -20,27 +20,46 @@ void LocalGameServicesProvider::Authenticate(Done done) {
     if (Storage::FileExists(path)) {
         std::string error;
         const auto text = Storage::ReadAllText(path, &error);
-        const Json j = text ? Json::parse(*text, nullptr, false) : Json();
-        if (!text || j.is_discarded() || !j.is_object()) {
-            Log::Error("Game services: " + path + " cannot be read" + (text ? "" : ": " + error) +
-                       "; it is left as it is");
+        const auto saved = text ? ParseSavedFile(*text, &error) : std::nullopt;
+        if (!saved) {
+            Log::Error("Game services: " + path + " cannot be read: " + error + "; it is left as it is");
             return Answer(done, false);
         }
-        _achievements.clear();
-        _scores.clear();
-        if (auto a = j.find("achievements"); a != j.end() && a->is_object())
-            for (const auto& [id, entry] : a->items()) {
-                Progress p;
-                JsonRead(entry, "steps", p.stepsDone);
-                JsonRead(entry, "unlocked", p.unlocked);
-                _achievements[id] = p;
-            }
-        if (auto s = j.find("scores"); s != j.end() && s->is_object())
-            for (const auto& [id, score] : s->items())
-                if (score.is_number()) _scores[id] = static_cast<int64_t>(score.get<double>());
+        for (const std::string& id : saved->refusedScores)
+            Log::Error("Game services: the best score of " + id + " in " + path +
+                       " is not a whole number a score can hold; it is left out");
+        _achievements = saved->achievements;
+        _scores = saved->scores;
     }
     _authenticated = true;
     Answer(done, true);
+}
+
+std::optional<LocalGameServicesProvider::SavedFile> LocalGameServicesProvider::ParseSavedFile(
+    std::string_view text, std::string* error) {
+    std::string why = "not a JSON object";
+    const Json j = JsonParse(text, &why);
+    if (j.is_discarded() || !j.is_object()) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    SavedFile saved;
+    if (auto a = j.find("achievements"); a != j.end() && a->is_object())
+        for (const auto& [id, entry] : a->items()) {
+            Progress p;
+            JsonRead(entry, "steps", p.stepsDone);
+            JsonRead(entry, "unlocked", p.unlocked);
+            saved.achievements[id] = p;
+        }
+    if (auto s = j.find("scores"); s != j.end() && s->is_object())
+        for (const auto& [id, score] : s->items()) {
+            int64_t best = 0;
+            if (JsonValue(score, best))
+                saved.scores[id] = best;
+            else if (score.is_number())
+                saved.refusedScores.push_back(id);
+        }
+    return saved;
 }
 
 const LocalProviderSettings::Achievement* LocalGameServicesProvider::FindAchievement(

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "host/json.h"
 #include "host/object.h"
@@ -40,11 +43,21 @@ public:
     // The best score the player has posted to a leaderboard, or none.
     std::optional<int64_t> BestScore(const std::string& leaderboardId) const;
 
-private:
     struct Progress {
         int stepsDone = 0;
         bool unlocked = false;
     };
+    // What the file holds. A best score that is no whole number within int64 is left out,
+    // and its leaderboard named in `refusedScores`.
+    struct SavedFile {
+        std::map<std::string, Progress> achievements;
+        std::map<std::string, int64_t> scores;
+        std::vector<std::string> refusedScores;
+    };
+    // The bytes of the file read; none when they are not a JSON object, with why in `error`.
+    static std::optional<SavedFile> ParseSavedFile(std::string_view text, std::string* error = nullptr);
+
+private:
     const LocalProviderSettings::Achievement* FindAchievement(const std::string& id) const;
     const LocalProviderSettings::Leaderboard* FindLeaderboard(const std::string& id) const;
     // Writes the file; false (with an error line) when it could not be written.

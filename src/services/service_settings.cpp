@@ -68,9 +68,9 @@ void ReadLocal(const Json& document, LocalProviderSettings& local) {
             if (auto r = e.find("rivals"); r != e.end() && r->is_array())
                 for (const Json& rival : *r) {
                     LocalProviderSettings::Rival entry;
-                    double score = 0;
-                    if (!JsonRead(rival, "name", entry.name) || !JsonRead(rival, "score", score)) continue;
-                    entry.score = static_cast<int64_t>(score);
+                    // A score that is no number or does not fit the leaderboard's whole numbers
+                    // leaves the rival out.
+                    if (!JsonRead(rival, "name", entry.name) || !JsonRead(rival, "score", entry.score)) continue;
                     board.rivals.push_back(std::move(entry));
                 }
             local.leaderboards.push_back(std::move(board));
@@ -104,12 +104,23 @@ ServiceSettings ServiceSettings::Parse(const Json& document) {
     return s;
 }
 
+std::optional<ServiceSettings> ServiceSettings::FromText(std::string_view text, std::string* error) {
+    std::string why = "not a JSON object";
+    const Json document = JsonParse(text, &why);
+    if (document.is_discarded() || !document.is_object()) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    return Parse(document);
+}
+
 ServiceSettings ServiceSettings::Load() {
     Json document = Json::object();
     if (auto text = Assets::LoadText(kAssetName)) {
-        document = Json::parse(*text, nullptr, false);
+        std::string why = "not a JSON object";
+        document = JsonParse(*text, &why);
         if (document.is_discarded() || !document.is_object()) {
-            Log::Error("The services' settings (asset \"services\") are not a JSON object");
+            Log::Error("The services' settings (asset \"services\") cannot be read: " + why);
             document = Json::object();
         }
     } else {
@@ -119,11 +130,11 @@ ServiceSettings ServiceSettings::Load() {
     if (Storage::FileExists(overridePath)) {
         std::string error;
         auto text = Storage::ReadAllText(overridePath, &error);
-        Json patch = text ? Json::parse(*text, nullptr, false) : Json();
-        if (!text)
+        Json patch = text ? JsonParse(*text, &error) : Json();
+        if (!text || patch.is_discarded())
             Log::Error("Cannot read " + overridePath + ": " + error +
                        "; the default services' settings hold");
-        else if (patch.is_discarded() || !patch.is_object())
+        else if (!patch.is_object())
             Log::Error(overridePath + " is not a JSON object; the default services' settings hold");
         else
             document.merge_patch(patch);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/json.h"
@@ -72,6 +73,9 @@ struct ServiceSettings {
     static ServiceSettings Load();
     // The same from a document already read.
     static ServiceSettings Parse(const Json& document);
+    // The same from the bytes of one settings file alone; none when they are not a JSON
+    // object, with why in `error` ("not valid JSON", "too deeply nested", ...).
+    static std::optional<ServiceSettings> FromText(std::string_view text, std::string* error = nullptr);
 };
 
 // A file the local providers read: `relative` under the data folder when the player put one

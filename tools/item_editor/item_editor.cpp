@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/items_collection.h"
 #include "data/sprite_collection.h"
@@ -28,12 +29,15 @@ template <class Collection>
 std::optional<Collection> Load(const std::string& path, std::string* error) {
     auto text = Storage::ReadAllText(path, error);
     if (!text) return std::nullopt;
-    Json j = Json::parse(*text, nullptr, false);
-    if (j.is_discarded()) {
-        *error = "not valid JSON";
+    // An entry the game would leave out is not dropped here: writing the catalogue back
+    // would lose it, so the file must be mended by hand first.
+    std::vector<std::string> refused;
+    auto collection = Collection::FromText(*text, error, &refused);
+    if (collection && !refused.empty()) {
+        *error = refused.front();
         return std::nullopt;
     }
-    return Collection::FromJson(j, error);
+    return collection;
 }
 
 std::string Format(const Json& catalogue) {
