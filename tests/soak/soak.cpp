@@ -153,13 +153,22 @@ public:
             in.Release(0);
             _framesLeft = Int(1, 8);
             _kind = Kind::WAIT;
-        } else if (pick < 50) {  // a drag: of a building when it starts on one, else a pan
-            _from = Point(engine);
+        } else if (pick < 50) {  // a drag: a building selected first moves, else the view pans
+            bool onBuilding = false;
+            _from = Point(engine, &onBuilding);
             _to = Vec2{_from.x + Float(-300, 300), _from.y + Float(-300, 300)};
             _framesTotal = _framesLeft = Int(3, 40);
             _kind = Kind::DRAG;
-            in.MovePointer(_from);
-            in.Press(0);
+            _pressIn = 0;
+            if (onBuilding && Int(0, 4) != 0) {  // tap it, and press on it a few frames later
+                in.MovePointer(_from);
+                in.Press(0);
+                in.Release(0);
+                _pressIn = Int(2, 20);
+            } else {
+                in.MovePointer(_from);
+                in.Press(0);
+            }
         } else if (pick < 55) {  // two fingers pinching
             _from = Vec2{Float(0, kWidth), Float(0, kHeight)};
             _to = Vec2{Float(0, kWidth), Float(0, kHeight)};
@@ -189,6 +198,13 @@ private:
     enum class Kind { WAIT, DRAG, PINCH };
 
     void Continue(Input& in) {
+        if (_pressIn > 0) {
+            if (--_pressIn == 0) {
+                in.MovePointer(_from);
+                in.Press(0);
+            }
+            return;
+        }
         --_framesLeft;
         const float t = 1.0f - static_cast<float>(_framesLeft) / static_cast<float>(_framesTotal);
         const Vec2 along{_from.x + (_to.x - _from.x) * t, _from.y + (_to.y - _from.y) * t};
@@ -207,12 +223,13 @@ private:
     }
 
     // Half the time on a building (its middle on screen), else anywhere.
-    Vec2 Point(const Engine&) {
+    Vec2 Point(const Engine&, bool* onBuilding = nullptr) {
         if (SceneManager::instance && Camera::main && Int(0, 2) == 0) {
             const std::vector<BaseItemScript*> items = SceneManager::instance->GetAllItems();
             if (!items.empty()) {
                 const BaseItemScript* item = items[static_cast<size_t>(Int(0, static_cast<int>(items.size())))];
                 const Vec3 s = Camera::main->WorldToScreenPoint(item->GetCenterPosition());
+                if (onBuilding) *onBuilding = true;
                 return Vec2{s.x + Float(-10, 10), s.y + Float(-10, 10)};
             }
         }
@@ -224,6 +241,7 @@ private:
     std::mt19937_64 _random;
     Kind _kind = Kind::WAIT;
     int _framesLeft = 0, _framesTotal = 1;
+    int _pressIn = 0;  // frames until a drag presses, after the tap that selects
     Vec2 _from, _to;
 };
 
