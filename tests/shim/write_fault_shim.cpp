@@ -54,10 +54,12 @@ bool WatchedFd(int fd) {
     return Watched(path);
 }
 
-// True (with errno set) when this call on this file is to fail.
-bool Fails(const char* call, bool watched) {
+// True (with errno set) when this call on this file is to fail; the file is looked at only
+// when the call is the one that fails.
+template <class Watch>
+bool Fails(const char* call, Watch watched) {
     const Fault& f = TheFault();
-    if (!f.error || std::strcmp(f.call, call) != 0 || !watched) return false;
+    if (!f.error || std::strcmp(f.call, call) != 0 || !watched()) return false;
     errno = f.error;
     return true;
 }
@@ -73,37 +75,37 @@ extern "C" {
 
 ssize_t write(int fd, const void* data, size_t size) {
     static auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
-    if (fd > 2 && Fails("write", WatchedFd(fd))) return -1;
+    if (fd > 2 && Fails("write", [fd] { return WatchedFd(fd); })) return -1;
     return next(fd, data, size);
 }
 
 int fsync(int fd) {
     static auto next = Next<int (*)(int)>("fsync");
-    if (Fails("fsync", WatchedFd(fd))) return -1;
+    if (Fails("fsync", [fd] { return WatchedFd(fd); })) return -1;
     return next(fd);
 }
 
 int fdatasync(int fd) {
     static auto next = Next<int (*)(int)>("fdatasync");
-    if (Fails("fsync", WatchedFd(fd))) return -1;
+    if (Fails("fsync", [fd] { return WatchedFd(fd); })) return -1;
     return next(fd);
 }
 
 int rename(const char* from, const char* to) {
     static auto next = Next<int (*)(const char*, const char*)>("rename");
-    if (Fails("rename", Watched(from) || Watched(to))) return -1;
+    if (Fails("rename", [=] { return Watched(from) || Watched(to); })) return -1;
     return next(from, to);
 }
 
 int mkstemp(char* pattern) {
     static auto next = Next<int (*)(char*)>("mkstemp");
-    if (Fails("mkstemp", Watched(pattern))) return -1;
+    if (Fails("mkstemp", [pattern] { return Watched(pattern); })) return -1;
     return next(pattern);
 }
 
 int mkstemp64(char* pattern) {
     static auto next = Next<int (*)(char*)>("mkstemp64");
-    if (Fails("mkstemp", Watched(pattern))) return -1;
+    if (Fails("mkstemp", [pattern] { return Watched(pattern); })) return -1;
     return next(pattern);
 }
 
