@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "data/data_base_manager.h"
+#include "economy/production_script.h"
 #include "presentation/sound_manager.h"
 #include "presentation/ui_script.h"
 #include "support/gesture_fixture.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kStorage = 9074;  // 3 x 3
 constexpr int kHut = 3635;      // 2 x 2, with its builder
+constexpr int kGoldMine = 3265;  // 3 x 3
 
 class SceneGesturesTest : public GestureFixture {
 public:
@@ -145,6 +147,28 @@ TEST_F(SceneGesturesTest, LeavingHomeWithAnItemLiftedPutsItDownFirst) {
     ASSERT_NE(entry, nullptr) << "saved where it may stand";
     EXPECT_EQ(entry->posX, 20);
     EXPECT_EQ(Scene().selectedItem.Get(), nullptr);
+}
+
+// A tap that collects from a mine leaves the selection as it was, so a drag starting on the
+// mine right after must not lift it: it would stay where it was let go, on other items' cells,
+// with no selection to put it back.
+TEST_F(SceneGesturesTest, ADragOnAMineJustCollectedFromMovesNothing) {
+    BaseItemScript* mine = Add(kGoldMine, 10, 10);
+    BaseItemScript* blocker = Add(kStorage, 16, 10);
+    ASSERT_TRUE(mine && blocker && mine->Production);
+    Tap(Middle(*storage));
+    engine->Tick(kStep, 120);  // two minutes of real time: the mine has gold ready
+    Tick();
+    ASSERT_TRUE(mine->Production->readyForCollection);
+    Tap(Middle(*mine));
+    ASSERT_FALSE(mine->Production->readyForCollection) << "the tap collected";
+    ASSERT_EQ(Scene().selectedItem.Get(), storage);
+
+    DragBy(*mine, {6, 0, 0});  // onto the blocker
+    EXPECT_EQ(mine->GetPosition(), (Vec3{10, 0, 10}));
+    EXPECT_EQ(GroundManager::instance->instanceNodes[11][11], mine->instanceId);
+    EXPECT_EQ(Scene().DragItem(), nullptr);
+    EXPECT_EQ(Scene().selectedItem.Get(), storage);
 }
 
 TEST_F(SceneGesturesTest, DraggingAWallRejoinsTheWalls) {

@@ -435,7 +435,10 @@ void SceneManager::OnItemTap(CameraEventPtr evt) {
 void SceneManager::OnItemDragStart(CameraEventPtr evt) {
     if (gameMode == Common::GameMode::ATTACK) return;
     BaseItemScript* item = evt ? evt->baseItem.Get() : nullptr;
-    if (!item) return;
+    // Only the selected item moves. A tap that collects leaves the selection where it was, so
+    // the camera may offer the mine it tapped: lifted without being selected, it would stay
+    // wherever it was let go, on other items' cells, with nothing to put it back.
+    if (!item || item != selectedItem.Get()) return;
     _dragItem = item;
     item->OnItemDragStart(*evt);
     if (item->HasName("Wall")) UpdateWalls();
