@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS kMaxPictureSide  // a second guard behind the header check
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -31,7 +33,58 @@ uint64_t NextTextureId() {
     static uint64_t next = 1;
     return next++;
 }
+
+// Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
+constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
+
+// The decoder leaves no reason for some damaged files (a null string): never build on it.
+std::string StbReason() {
+    const char* reason = stbi_failure_reason();
+    return reason && *reason ? reason : "the picture cannot be decoded";
+}
+
+std::optional<DecodedPicture> ReadPicture(const std::string& path, std::string* error) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > kMaxPictureFileBytes) {
+        if (error) *error = "the file is too large to be a picture";
+        return std::nullopt;
+    }
+    std::string failure;
+    const std::optional<std::string> file = Storage::ReadAllText(path, &failure);
+    if (!file) {
+        if (error) *error = failure.empty() ? "cannot open the file" : failure;
+        return std::nullopt;
+    }
+    return DecodePng(*file, error);
+}
 }  // namespace
+
+std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<DecodedPicture> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (!data || size == 0) return fail("the file is empty");
+    if (size > kMaxPictureFileBytes) return fail("the file is too large to be a picture");
+    const int length = static_cast<int>(size);
+    int w = 0, h = 0, channels = 0;
+    // The header alone first: its size is checked before the decoder allocates for it.
+    if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return fail(StbReason());
+    if (w <= 0 || h <= 0) return fail("the picture has no pixels");
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        return fail("the picture claims " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, more than " + std::to_string(kMaxPictureSide) + " on a side");
+    int dw = 0, dh = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &dw, &dh, &channels, 4);
+    if (!pixels) return fail(StbReason());
+    DecodedPicture picture;
+    if (dw == w && dh == h)
+        picture = {w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4)};
+    stbi_image_free(pixels);
+    if (picture.pixels.empty()) return fail("the picture's size changed while decoding");
+    return picture;
+}
 
 std::shared_ptr<const Texture> LoadTexture(const std::string& name) {
     static std::map<std::string, std::shared_ptr<const Texture>> cache;
@@ -42,28 +95,20 @@ std::shared_ptr<const Texture> LoadTexture(const std::string& name) {
         Log::Error("Texture not found: " + name);
         return nullptr;
     }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path->c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        Log::Error("Cannot read the texture " + *path + ": " + stbi_failure_reason());
+    std::string error;
+    auto picture = ReadPicture(*path, &error);
+    if (!picture) {
+        Log::Error("Cannot read the texture " + *path + ": " + error);
         return nullptr;
     }
-    std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
-    slot = MakeTexture(name, w, h, std::move(pixels));
+    slot = MakeTexture(name, picture->width, picture->height, std::move(picture->pixels));
     return slot;
 }
 
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        if (error) *error = stbi_failure_reason();
-        return nullptr;
-    }
-    std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
-    return MakeTexture(path, w, h, std::move(pixels));
+    auto picture = ReadPicture(path, error);
+    if (!picture) return nullptr;
+    return MakeTexture(path, picture->width, picture->height, std::move(picture->pixels));
 }
 
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels) {
