@@ -59,8 +59,7 @@ void AudioMixer::Mix(float* out, size_t frames) {
         const AudioClip* clip = s->clip.get();
         // A clip made in code may hold any rate: one that cannot step forward ends the sound
         // rather than standing still or reading backwards.
-        bool ended = !clip || clip->pcm.empty() || clip->sampleRate <= 0 || !std::isfinite(s->_cursor) ||
-                     s->_cursor < 0;
+        bool ended = !clip || clip->pcm.empty() || clip->sampleRate <= 0;
         if (!ended) {
             const size_t n = clip->pcm.size();
             const double step = static_cast<double>(clip->sampleRate) / kSampleRate;

@@ -68,6 +68,9 @@ std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::s
     if (!data || size == 0) return fail("the file is empty");
     if (size > kMaxPictureFileBytes) return fail("the file is too large to be a picture");
     const int length = static_cast<int>(size);
+    // The decoder keeps its last reason until the next failure sets one, and some failures
+    // set none: start clean so a reason left by an earlier picture is never told for this one.
+    stbi__g_failure_reason = nullptr;
     int w = 0, h = 0, channels = 0;
     // The header alone first: its size is checked before the decoder allocates for it.
     if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return fail(StbReason());
