@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/assets.h"
 #include "host/audio.h"
+#include "host/font.h"
 #include "host/render.h"
 #include "host/scene_object.h"
 #include "support/services_fixture.h"
@@ -118,6 +121,49 @@ TEST(MediaFiles, AClipWhoseRateCannotStepForwardEndsRatherThanStandingStillOrRea
         for (int i = 0; i < 4; ++i) engine.audio.Mix(out.data(), out.size());
         EXPECT_EQ(source->IsPlaying(), c.playsOn);
         EXPECT_EQ(engine.audio.PlayingCount(), c.playsOn ? 1u : 0u);
+    }
+}
+
+// Every damage below would send the glyph baker reading outside the file.
+TEST(MediaFiles, AFontWhoseTablesLieOutsideTheFileIsRefused) {
+    const std::string face = Storage::ReadAllText("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").value_or("");
+    ASSERT_GT(face.size(), 1000u);
+    auto big32 = [](std::string& f, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    auto tableEntry = [&](const std::string& f, const char* tag) {  // the directory entry's offset
+        for (size_t at = 12; at + 16 <= f.size() && at < 12 + 16 * 64; at += 16)
+            if (std::memcmp(f.data() + at, tag, 4) == 0) return at;
+        return std::string::npos;
+    };
+    auto tableAt = [&](const std::string& f, const char* tag) {
+        const size_t e = tableEntry(f, tag);
+        return static_cast<size_t>(static_cast<uint8_t>(f[e + 8])) << 24 | static_cast<uint8_t>(f[e + 9]) << 16 |
+               static_cast<uint8_t>(f[e + 10]) << 8 | static_cast<uint8_t>(f[e + 11]);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"the whole face", [](std::string&) {}, true},
+        {"empty", [](std::string& f) { f.clear(); }, false},
+        {"eleven bytes", [](std::string& f) { f.resize(11); }, false},
+        {"cut after the directory", [](std::string& f) { f.resize(400); }, false},
+        {"a table offset past the end", [&](std::string& f) { big32(f, tableEntry(f, "hmtx") + 8, 0xfffffff0u); }, false},
+        {"no glyf table", [&](std::string& f) { f[tableEntry(f, "glyf") + 3] = 'X'; }, false},
+        {"more glyphs than loca holds", [&](std::string& f) { f[tableAt(f, "maxp") + 4] = f[tableAt(f, "maxp") + 5] = '\xff'; }, false},
+        {"a glyph beyond glyf", [&](std::string& f) { big32(f, tableAt(f, "loca") + 8, 0x7fffffffu); }, false},
+        {"more cmap encodings than the table holds", [&](std::string& f) { f[tableAt(f, "cmap") + 2] = '\x7f'; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string f = face;
+        c.damage(f);
+        std::string error;
+        EXPECT_EQ(CheckFontFile(reinterpret_cast<const uint8_t*>(f.data()), f.size(), &error), c.valid) << error;
+        EXPECT_EQ(error.empty(), c.valid);
     }
 }
 

@@ -1,6 +1,7 @@
 // Glyph atlases baked with stb_truetype, and text layout with colour tags.
 #include "host/font.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -32,6 +33,73 @@ std::optional<std::vector<uint8_t>> ReadFontFile(const std::string& face, std::s
 }
 }  // namespace
 
+// --- Checking a font file ----------------------------------------------------
+
+namespace {
+uint32_t BigU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+uint16_t BigU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+}  // namespace
+
+bool CheckFontFile(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!data || size < 12) return fail("the file is too short for a font");
+    const uint32_t version = BigU32(data);
+    if (version != 0x00010000 && version != 0x74727565 /* 'true' */ && version != 0x4F54544F /* 'OTTO' */)
+        return fail("not a TrueType font");
+    const size_t tables = BigU16(data + 4);
+    if (12 + tables * 16 > size) return fail("the table directory runs past the end of the file");
+    struct Table {
+        const char* tag;
+        size_t minLength;  // what the baker reads from it
+        const uint8_t* at = nullptr;
+        size_t length = 0;
+    };
+    Table cmap{"cmap", 4}, head{"head", 54}, hhea{"hhea", 36}, hmtx{"hmtx", 4}, loca{"loca", 2}, glyf{"glyf", 0},
+        maxp{"maxp", 6};
+    Table kern{"kern", 0};  // kerning pairs, when the face has them (optional)
+    Table* const needed[] = {&cmap, &head, &hhea, &hmtx, &loca, &glyf, &maxp};
+    for (size_t i = 0; i < tables; ++i) {
+        const uint8_t* entry = data + 12 + i * 16;
+        const size_t offset = BigU32(entry + 8), length = BigU32(entry + 12);
+        if (offset > size || length > size - offset)
+            return fail("the table '" + std::string(reinterpret_cast<const char*>(entry), 4) +
+                        "' runs past the end of the file");
+        for (Table* t : {&cmap, &head, &hhea, &hmtx, &loca, &glyf, &maxp, &kern})
+            if (std::memcmp(entry, t->tag, 4) == 0) {
+                t->at = data + offset;
+                t->length = length;
+            }
+    }
+    for (const Table* t : needed) {
+        if (!t->at) return fail(std::string("no '") + t->tag + "' table");
+        if (t->length < t->minLength) return fail(std::string("the '") + t->tag + "' table is too short");
+    }
+    const size_t glyphs = BigU16(maxp.at + 4);
+    const bool shortLoca = BigU16(head.at + 50) == 0;
+    if (loca.length < (glyphs + 1) * (shortLoca ? 2 : 4)) return fail("the 'loca' table is shorter than the glyph count");
+    for (size_t g = 0; g <= glyphs; ++g) {
+        const size_t at = shortLoca ? BigU16(loca.at + g * 2) * size_t{2} : BigU32(loca.at + g * 4);
+        if (at > glyf.length) return fail("a glyph lies outside the 'glyf' table");
+    }
+    const size_t metrics = BigU16(hhea.at + 34);
+    // Glyphs past the long metrics keep only a side bearing each.
+    if (metrics == 0 || hmtx.length < metrics * 4 + (glyphs > metrics ? (glyphs - metrics) * 2 : 0))
+        return fail("the 'hmtx' table is shorter than its metrics count");
+    const size_t encodings = BigU16(cmap.at + 2);
+    if (cmap.length < 4 + encodings * 8) return fail("the 'cmap' table is shorter than its encodings");
+    for (size_t i = 0; i < encodings; ++i)
+        if (BigU32(cmap.at + 4 + i * 8 + 4) + size_t{4} > cmap.length)
+            return fail("a 'cmap' encoding lies outside the table");
+    if (kern.at && (kern.length < 18 || kern.length < 18 + size_t{BigU16(kern.at + 10)} * 6))
+        return fail("the 'kern' table is shorter than its pairs");
+    return true;
+}
+
 // --- Atlases ------------------------------------------------------------------
 
 const Font* Font::Get(int pixelSize, bool bold) {
@@ -48,7 +116,13 @@ const Font* Font::Get(int pixelSize, bool bold) {
     std::string path;
     if (file == files.end()) {
         file = files.emplace(face, ReadFontFile(face, &path)).first;
-        if (!file->second) Log::Error("Cannot read the font " + path);
+        std::string error;
+        if (!file->second) {
+            Log::Error("Cannot read the font " + path);
+        } else if (!CheckFontFile(file->second->data(), file->second->size(), &error)) {
+            Log::Error("Cannot read the font " + path + ": " + error);
+            file->second.reset();
+        }
     }
     if (!file->second) return nullptr;
 
