@@ -155,6 +155,7 @@ TEST(MediaFiles, AFontWhoseTablesLieOutsideTheFileIsRefused) {
         {"no glyf table", [&](std::string& f) { f[tableEntry(f, "glyf") + 3] = 'X'; }, false},
         {"more glyphs than loca holds", [&](std::string& f) { f[tableAt(f, "maxp") + 4] = f[tableAt(f, "maxp") + 5] = '\xff'; }, false},
         {"a glyph beyond glyf", [&](std::string& f) { big32(f, tableAt(f, "loca") + 8, 0x7fffffffu); }, false},
+        {"a glyph box inside out", [&](std::string& f) { f[tableAt(f, "glyf") + 2] = '\x7f'; }, false},
         {"more cmap encodings than the table holds", [&](std::string& f) { f[tableAt(f, "cmap") + 2] = '\x7f'; }, false},
     };
     for (const Case& c : cases) {

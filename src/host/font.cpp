@@ -82,9 +82,18 @@ bool CheckFontFile(const uint8_t* data, size_t size, std::string* error) {
     const size_t glyphs = BigU16(maxp.at + 4);
     const bool shortLoca = BigU16(head.at + 50) == 0;
     if (loca.length < (glyphs + 1) * (shortLoca ? 2 : 4)) return fail("the 'loca' table is shorter than the glyph count");
-    for (size_t g = 0; g <= glyphs; ++g) {
-        const size_t at = shortLoca ? BigU16(loca.at + g * 2) * size_t{2} : BigU32(loca.at + g * 4);
-        if (at > glyf.length) return fail("a glyph lies outside the 'glyf' table");
+    // Each glyph runs from its entry to the next; one that has an outline starts with a
+    // header whose box the packer sizes its rectangle by.
+    auto locaAt = [&](size_t g) { return shortLoca ? BigU16(loca.at + g * 2) * size_t{2} : size_t{BigU32(loca.at + g * 4)}; };
+    for (size_t g = 0; g < glyphs; ++g) {
+        const size_t start = locaAt(g), end = locaAt(g + 1);
+        if (start > end || end > glyf.length) return fail("a glyph lies outside the 'glyf' table");
+        if (start == end) continue;
+        if (end - start < 10) return fail("a glyph is shorter than its header");
+        const uint8_t* box = glyf.at + start + 2;
+        const auto xMin = static_cast<int16_t>(BigU16(box)), yMin = static_cast<int16_t>(BigU16(box + 2));
+        const auto xMax = static_cast<int16_t>(BigU16(box + 4)), yMax = static_cast<int16_t>(BigU16(box + 6));
+        if (xMin > xMax || yMin > yMax) return fail("a glyph's box is inside out");
     }
     const size_t metrics = BigU16(hhea.at + 34);
     // Glyphs past the long metrics keep only a side bearing each.
