@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -43,6 +44,37 @@ std::string StbReason() {
     return reason && *reason ? reason : "the picture cannot be decoded";
 }
 
+// The decoder copies an empty IDAT chunk into a buffer it has not yet made (a null pointer,
+// undefined even for no bytes); such chunks hold nothing, so a copy without them is decoded.
+std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
+    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;  // a chunk: length, type, data, CRC
+    auto lengthAt = [&](size_t at) {
+        return static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
+               static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+    };
+    auto emptyIdat = [&](size_t at) { return lengthAt(at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0; };
+    // The chunks in file order, the last one cut short where the file ends.
+    auto forEachChunk = [&](auto visit) {
+        size_t at = kSignature;
+        while (at + kHeader <= size) {
+            const size_t length = lengthAt(at), rest = size - at - kHeader;
+            const size_t whole = rest >= kCrc && length <= rest - kCrc ? kHeader + length + kCrc : size - at;
+            visit(at, whole);
+            at += whole;
+        }
+        return at;
+    };
+    bool found = false;
+    forEachChunk([&](size_t at, size_t) { found = found || emptyIdat(at); });
+    if (!found) return std::nullopt;
+    std::string copy(reinterpret_cast<const char*>(data), kSignature);
+    const size_t end = forEachChunk([&](size_t at, size_t whole) {
+        if (!emptyIdat(at)) copy.append(reinterpret_cast<const char*>(data + at), whole);
+    });
+    copy.append(reinterpret_cast<const char*>(data + end), size - end);
+    return copy;
+}
+
 std::optional<DecodedPicture> ReadPicture(const std::string& path, std::string* error) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
@@ -67,25 +99,30 @@ std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::s
     };
     if (!data || size == 0) return fail("the file is empty");
     if (size > kMaxPictureFileBytes) return fail("the file is too large to be a picture");
-    const int length = static_cast<int>(size);
+    if (const auto copy = WithoutEmptyIdat(data, size)) return DecodePng(*copy, error);
+    // The size the header claims, checked before the decoder allocates for it (it would refuse
+    // one over the limit too, but only as "too large").
+    if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        auto big32 = [&](size_t at) {
+            return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+                   static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+        };
+        const uint32_t claimedW = big32(16), claimedH = big32(20);
+        if (claimedW > kMaxPictureSide || claimedH > kMaxPictureSide)
+            return fail("the picture claims " + std::to_string(claimedW) + " x " + std::to_string(claimedH) +
+                        " pixels, more than " + std::to_string(kMaxPictureSide) + " on a side");
+    }
     // The decoder keeps its last reason until the next failure sets one, and some failures
     // set none: start clean so a reason left by an earlier picture is never told for this one.
     stbi__g_failure_reason = nullptr;
     int w = 0, h = 0, channels = 0;
-    // The header alone first: its size is checked before the decoder allocates for it.
-    if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return fail(StbReason());
-    if (w <= 0 || h <= 0) return fail("the picture has no pixels");
-    if (w > kMaxPictureSide || h > kMaxPictureSide)
-        return fail("the picture claims " + std::to_string(w) + " x " + std::to_string(h) +
-                    " pixels, more than " + std::to_string(kMaxPictureSide) + " on a side");
-    int dw = 0, dh = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &dw, &dh, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!pixels) return fail(StbReason());
     DecodedPicture picture;
-    if (dw == w && dh == h)
+    if (w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide)
         picture = {w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4)};
     stbi_image_free(pixels);
-    if (picture.pixels.empty()) return fail("the picture's size changed while decoding");
+    if (picture.pixels.empty()) return fail("the picture has no pixels");
     return picture;
 }
 
