@@ -107,14 +107,14 @@ std::vector<float> AudioMixer::MixFor(double seconds) {
 // --- WAV files ----------------------------------------------------------------
 
 namespace {
+// Far beyond any of the game's clips, which last a few seconds.
+constexpr uintmax_t kMaxWavFileBytes = 64u << 20;
+
 uint32_t ReadU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void PutU32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
-// Far beyond any of the game's clips, which last a few seconds.
-constexpr uintmax_t kMaxWavFileBytes = 64u << 20;
-
 void PutU16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xff));
     s.push_back(static_cast<char>(v >> 8));
