@@ -156,6 +156,14 @@ TEST(MediaFiles, AFontWhoseTablesLieOutsideTheFileIsRefused) {
         {"more glyphs than loca holds", [&](std::string& f) { f[tableAt(f, "maxp") + 4] = f[tableAt(f, "maxp") + 5] = '\xff'; }, false},
         {"a glyph beyond glyf", [&](std::string& f) { big32(f, tableAt(f, "loca") + 8, 0x7fffffffu); }, false},
         {"a glyph box inside out", [&](std::string& f) { f[tableAt(f, "glyf") + 2] = '\x7f'; }, false},
+        {"a glyph's contours beyond its bytes", [&](std::string& f) { f[tableAt(f, "glyf")] = '\x7f'; }, false},
+        {"a compound glyph made of itself",
+         [&](std::string& f) {
+             const size_t g = tableAt(f, "glyf");  // glyph 0 becomes one part placed at (0, 0): itself
+             f.replace(g, 2, "\xff\xff");
+             f.replace(g + 10, 6, std::string("\x00\x02\x00\x00\x00\x00", 6));
+         },
+         false},
         {"more cmap encodings than the table holds", [&](std::string& f) { f[tableAt(f, "cmap") + 2] = '\x7f'; }, false},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -40,6 +41,48 @@ uint32_t BigU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 uint16_t BigU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Whether one glyph's outline lies within its `length` bytes, as the baker walks it: a simple
+// glyph's contour ends, instructions, flags (with repeats) and coordinates; a compound glyph's
+// components, each naming a glyph below `glyphs` and placed by offsets (the baker cannot place
+// one by matching points).
+bool GlyphFits(const uint8_t* g, size_t length, size_t glyphs, std::vector<uint16_t>* components) {
+    const auto contours = static_cast<int16_t>(BigU16(g));
+    size_t at = 10;
+    if (contours > 0) {
+        const auto n = static_cast<size_t>(contours);
+        if (length < at + 2 * n + 2) return false;
+        const size_t points = size_t{BigU16(g + at + 2 * n - 2)} + 1;
+        at += 2 * n;
+        at += 2 + BigU16(g + at);  // the instructions, which the baker skips
+        size_t xBytes = 0, yBytes = 0;
+        for (size_t p = 0; p < points;) {
+            if (at >= length) return false;
+            const uint8_t flags = g[at++];
+            size_t repeat = 1;
+            if (flags & 8) {
+                if (at >= length) return false;
+                repeat += g[at++];
+            }
+            xBytes += repeat * ((flags & 2) ? 1 : (flags & 16) ? 0 : 2);
+            yBytes += repeat * ((flags & 4) ? 1 : (flags & 32) ? 0 : 2);
+            p += repeat;
+        }
+        return at + xBytes + yBytes <= length;
+    }
+    if (contours < 0) {
+        for (bool more = true; more;) {
+            if (length < at + 4) return false;
+            const uint16_t flags = BigU16(g + at), index = BigU16(g + at + 2);
+            if (!(flags & 2) || index >= glyphs) return false;
+            at += 4 + ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0);
+            if (at > length) return false;
+            components->push_back(index);
+            more = flags & 32;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 bool CheckFontFile(const uint8_t* data, size_t size, std::string* error) {
@@ -49,8 +92,7 @@ bool CheckFontFile(const uint8_t* data, size_t size, std::string* error) {
     };
     if (!data || size < 12) return fail("the file is too short for a font");
     const uint32_t version = BigU32(data);
-    if (version != 0x00010000 && version != 0x74727565 /* 'true' */ && version != 0x4F54544F /* 'OTTO' */)
-        return fail("not a TrueType font");
+    if (version != 0x00010000 && version != 0x74727565 /* 'true' */) return fail("not a TrueType font");
     const size_t tables = BigU16(data + 4);
     if (12 + tables * 16 > size) return fail("the table directory runs past the end of the file");
     struct Table {
@@ -84,6 +126,7 @@ bool CheckFontFile(const uint8_t* data, size_t size, std::string* error) {
     if (loca.length < (glyphs + 1) * (shortLoca ? 2 : 4)) return fail("the 'loca' table is shorter than the glyph count");
     // Each glyph runs from its entry to the next; one that has an outline starts with a
     // header whose box the packer sizes its rectangle by.
+    std::vector<std::vector<uint16_t>> components(glyphs);  // the parts of each compound glyph
     auto locaAt = [&](size_t g) { return shortLoca ? BigU16(loca.at + g * 2) * size_t{2} : size_t{BigU32(loca.at + g * 4)}; };
     for (size_t g = 0; g < glyphs; ++g) {
         const size_t start = locaAt(g), end = locaAt(g + 1);
@@ -94,7 +137,23 @@ bool CheckFontFile(const uint8_t* data, size_t size, std::string* error) {
         const auto xMin = static_cast<int16_t>(BigU16(box)), yMin = static_cast<int16_t>(BigU16(box + 2));
         const auto xMax = static_cast<int16_t>(BigU16(box + 4)), yMax = static_cast<int16_t>(BigU16(box + 6));
         if (xMin > xMax || yMin > yMax) return fail("a glyph's box is inside out");
+        if (!GlyphFits(glyf.at + start, end - start, glyphs, &components[g]))
+            return fail("the outline of glyph " + std::to_string(g) + " runs outside it");
     }
+    // The baker draws a compound glyph's parts by calling itself: a part that contains its
+    // whole again would never end, and a deep chain runs out of stack.
+    constexpr int kMaxNesting = 8;
+    std::vector<int8_t> depth(glyphs, -1);  // -1: not yet known
+    std::function<int(size_t, int)> nesting = [&](size_t g, int level) -> int {
+        if (level > kMaxNesting) return kMaxNesting + 1;
+        if (depth[g] >= 0) return depth[g];
+        int deepest = 0;
+        for (uint16_t part : components[g]) deepest = std::max(deepest, 1 + nesting(part, level + 1));
+        depth[g] = static_cast<int8_t>(std::min(deepest, kMaxNesting + 1));
+        return depth[g];
+    };
+    for (size_t g = 0; g < glyphs; ++g)
+        if (nesting(g, 0) > kMaxNesting) return fail("glyph " + std::to_string(g) + " is nested too deeply in itself");
     const size_t metrics = BigU16(hhea.at + 34);
     // Glyphs past the long metrics keep only a side bearing each.
     if (metrics == 0 || hmtx.length < metrics * 4 + (glyphs > metrics ? (glyphs - metrics) * 2 : 0))
