@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "host/engine.h"
 #include "host/storage.h"
@@ -56,7 +57,9 @@ void AudioMixer::Mix(float* out, size_t frames) {
     for (size_t si = 0; si < _sources.size();) {
         AudioSource* s = _sources[si];
         const AudioClip* clip = s->clip.get();
-        bool ended = !clip || clip->pcm.empty();
+        // A clip made in code may hold any rate: one that cannot step forward ends the sound
+        // rather than standing still or reading backwards.
+        bool ended = !clip || clip->pcm.empty() || clip->sampleRate <= 0;
         if (!ended) {
             const size_t n = clip->pcm.size();
             const double step = static_cast<double>(clip->sampleRate) / kSampleRate;
@@ -104,6 +107,9 @@ std::vector<float> AudioMixer::MixFor(double seconds) {
 // --- WAV files ----------------------------------------------------------------
 
 namespace {
+// Far beyond any of the game's clips, which last a few seconds.
+constexpr uintmax_t kMaxWavFileBytes = 64u << 20;
+
 uint32_t ReadU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void PutU32(std::string& s, uint32_t v) {
@@ -115,59 +121,107 @@ void PutU16(std::string& s, uint16_t v) {
 }
 }  // namespace
 
-std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
-    auto fail = [&](const char* why) -> std::optional<AudioClip> {
+std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<AudioClip> {
         if (error) *error = why;
         return std::nullopt;
     };
-    const std::optional<std::string> file = Storage::ReadAllText(path);
-    if (!file) return fail("cannot open the file");
-    const auto* data = reinterpret_cast<const unsigned char*>(file->data());
-    const size_t length = file->size();
-    if (length < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    if (!data || length < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return fail("not a RIFF/WAVE file");
-    uint16_t format = 0, channels = 0, bits = 0;
-    uint32_t rate = 0;
+    const unsigned char* fmt = nullptr;
+    size_t fmtBytes = 0;
     const unsigned char* pcm = nullptr;
     size_t pcmBytes = 0;
-    for (size_t pos = 12; pos + 8 <= length;) {
-        uint32_t size = ReadU32(data + pos + 4);
+    for (size_t pos = 12; pos < length;) {
+        if (length - pos < 8) return fail("the file ends inside a chunk header");
+        const uint32_t size = ReadU32(data + pos + 4);
         const unsigned char* body = data + pos + 8;
-        size_t avail = std::min<size_t>(size, length - pos - 8);
-        if (std::memcmp(data + pos, "fmt ", 4) == 0 && avail >= 16) {
-            format = ReadU16(body);
-            channels = ReadU16(body + 2);
-            rate = ReadU32(body + 4);
-            bits = ReadU16(body + 14);
-        } else if (std::memcmp(data + pos, "data", 4) == 0) {
-            pcm = body;
-            pcmBytes = avail;
+        if (size > length - pos - 8) {
+            return fail("the chunk '" + std::string(reinterpret_cast<const char*>(data + pos), 4) + "' claims " +
+                        std::to_string(size) + " bytes, more than the file holds");
         }
+        if (std::memcmp(data + pos, "fmt ", 4) == 0) {
+            if (fmt) return fail("two fmt chunks");
+            fmt = body;
+            fmtBytes = size;
+        } else if (std::memcmp(data + pos, "data", 4) == 0) {
+            if (pcm) return fail("two data chunks");
+            pcm = body;
+            pcmBytes = size;
+        }
+        // An odd chunk is followed by one pad byte, which the last chunk of a file may lack.
         pos += 8 + size + (size & 1u);
     }
-    if (!pcm || channels == 0 || channels > 2 || rate == 0) return fail("missing or unsupported format");
-    bool pcm16 = format == 1 && bits == 16, pcm8 = format == 1 && bits == 8, f32 = format == 3 && bits == 32;
-    if (!pcm16 && !pcm8 && !f32) return fail("unsupported sample format");
+    if (!fmt) return fail("no fmt chunk");
+    if (!pcm) return fail("no data chunk");
+    if (fmtBytes < 16) return fail("the fmt chunk is too short");
+    uint16_t format = ReadU16(fmt);
+    const uint16_t channels = ReadU16(fmt + 2);
+    const uint32_t rate = ReadU32(fmt + 4);
+    const uint32_t byteRate = ReadU32(fmt + 8);
+    const uint16_t blockAlign = ReadU16(fmt + 12);
+    const uint16_t bits = ReadU16(fmt + 14);
+    // The extensible header names the real format in the first two bytes of its sub-format.
+    if (format == 0xFFFE) {
+        if (fmtBytes < 40) return fail("the extensible fmt chunk is too short");
+        format = ReadU16(fmt + 24);
+    }
+    if (channels < 1 || channels > 2)
+        return fail(std::to_string(channels) + " channels (only mono and stereo are played)");
+    if (rate < static_cast<uint32_t>(kMinWavRate) || rate > static_cast<uint32_t>(kMaxWavRate))
+        return fail("a sample rate of " + std::to_string(rate) + " Hz (not within " + std::to_string(kMinWavRate) +
+                    " to " + std::to_string(kMaxWavRate) + ")");
+    const bool isPcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool isFloat = format == 3 && bits == 32;
+    if (!isPcm && !isFloat)
+        return fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits");
     const size_t bytesPerSample = bits / 8u;
-    const size_t frames = pcmBytes / (bytesPerSample * channels);
+    if (blockAlign != bytesPerSample * channels)
+        return fail("a block align of " + std::to_string(blockAlign) + " for " + std::to_string(channels) + " x " +
+                    std::to_string(bits) + " bits");
+    if (byteRate != rate * blockAlign) return fail("a byte rate of " + std::to_string(byteRate) + " that does not match");
+    // A partial frame at the end (a cut file) is left out.
+    const size_t frames = pcmBytes / blockAlign;
     AudioClip clip;
     clip.sampleRate = static_cast<int>(rate);
     clip.pcm.resize(frames);
     for (size_t f = 0; f < frames; ++f) {
         float sum = 0;
         for (size_t c = 0; c < channels; ++c) {
-            const unsigned char* p = pcm + (f * channels + c) * bytesPerSample;
-            if (pcm16) sum += static_cast<int16_t>(ReadU16(p)) / 32768.0f;
-            else if (pcm8) sum += (static_cast<int>(p[0]) - 128) / 128.0f;
-            else {
+            const unsigned char* p = pcm + f * blockAlign + c * bytesPerSample;
+            if (isFloat) {
                 float v;
                 std::memcpy(&v, p, 4);
                 sum += v;
+            } else if (bits == 8) {
+                sum += (static_cast<int>(p[0]) - 128) / 128.0f;
+            } else if (bits == 16) {
+                sum += static_cast<int16_t>(ReadU16(p)) / 32768.0f;
+            } else if (bits == 24) {
+                const uint32_t u = p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16;
+                sum += static_cast<float>(static_cast<int32_t>(u << 8) / 256) / 8388608.0f;
+            } else {
+                sum += static_cast<float>(static_cast<int32_t>(ReadU32(p))) / 2147483648.0f;
             }
         }
-        clip.pcm[f] = ToPcm16(sum / channels);
+        clip.pcm[f] = ToPcm16(sum / static_cast<float>(channels));
     }
     return clip;
+}
+
+std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (const auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxWavFileBytes) {
+        if (error) *error = "the file is too large for a sound";
+        return std::nullopt;
+    }
+    std::string failure;
+    const std::optional<std::string> file = Storage::ReadAllText(path, &failure);
+    if (!file) {
+        if (error) *error = failure.empty() ? "cannot open the file" : failure;
+        return std::nullopt;
+    }
+    return DecodeWav(*file, error);
 }
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate) {

@@ -9,10 +9,12 @@
 // them for --audio-out (headless). Output is mono float at 44100 Hz.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/component.h"
@@ -70,7 +72,15 @@ private:
     std::vector<float> _captured;
 };
 
-// 16-bit PCM WAV files. Reading accepts mono or stereo 8/16-bit PCM and 32-bit float (kept as
-// 16-bit mono).
+// WAV files. Reading accepts mono or stereo, 8/16/24/32-bit PCM or 32-bit float, at 8000 to
+// 192000 Hz (kept as 16-bit mono); any other header, or chunks that run past the end of the
+// file, are refused with the reason in `error`. Writing makes 16-bit mono PCM.
+inline constexpr int kMinWavRate = 8000;
+inline constexpr int kMaxWavRate = 192000;
+// Decodes WAV bytes held in memory, touching neither files nor the audio device.
+std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t size, std::string* error = nullptr);
+inline std::optional<AudioClip> DecodeWav(std::string_view bytes, std::string* error = nullptr) {
+    return DecodeWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+}
 std::optional<AudioClip> ReadWav(const std::string& path, std::string* error = nullptr);
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate);

@@ -1,7 +1,9 @@
 // Glyph atlases baked with stb_truetype, and text layout with colour tags.
 #include "host/font.h"
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -32,6 +34,140 @@ std::optional<std::vector<uint8_t>> ReadFontFile(const std::string& face, std::s
 }
 }  // namespace
 
+// --- Checking a font file ----------------------------------------------------
+
+namespace {
+uint32_t BigU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+uint16_t BigU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Whether one glyph's outline lies within its `length` bytes, as the baker walks it: a simple
+// glyph's contour ends, instructions, flags (with repeats) and coordinates; a compound glyph's
+// components, each naming a glyph below `glyphs` and placed by offsets (the baker cannot place
+// one by matching points).
+bool GlyphFits(const uint8_t* g, size_t length, size_t glyphs, std::vector<uint16_t>* components) {
+    const auto contours = static_cast<int16_t>(BigU16(g));
+    size_t at = 10;
+    if (contours > 0) {
+        const auto n = static_cast<size_t>(contours);
+        if (length < at + 2 * n + 2) return false;
+        const size_t points = size_t{BigU16(g + at + 2 * n - 2)} + 1;
+        at += 2 * n;
+        at += 2 + BigU16(g + at);  // the instructions, which the baker skips
+        size_t xBytes = 0, yBytes = 0;
+        for (size_t p = 0; p < points;) {
+            if (at >= length) return false;
+            const uint8_t flags = g[at++];
+            size_t repeat = 1;
+            if (flags & 8) {
+                if (at >= length) return false;
+                repeat += g[at++];
+            }
+            xBytes += repeat * ((flags & 2) ? 1 : (flags & 16) ? 0 : 2);
+            yBytes += repeat * ((flags & 4) ? 1 : (flags & 32) ? 0 : 2);
+            p += repeat;
+        }
+        return at + xBytes + yBytes <= length;
+    }
+    if (contours < 0) {
+        for (bool more = true; more;) {
+            if (length < at + 4) return false;
+            const uint16_t flags = BigU16(g + at), index = BigU16(g + at + 2);
+            if (!(flags & 2) || index >= glyphs) return false;
+            at += 4 + ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0);
+            if (at > length) return false;
+            components->push_back(index);
+            more = flags & 32;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool CheckFontFile(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!data || size < 12) return fail("the file is too short for a font");
+    const uint32_t version = BigU32(data);
+    if (version != 0x00010000 && version != 0x74727565 /* 'true' */) return fail("not a TrueType font");
+    const size_t tables = BigU16(data + 4);
+    if (12 + tables * 16 > size) return fail("the table directory runs past the end of the file");
+    struct Table {
+        const char* tag;
+        size_t minLength;  // what the baker reads from it
+        const uint8_t* at = nullptr;
+        size_t length = 0;
+    };
+    Table cmap{"cmap", 4}, head{"head", 54}, hhea{"hhea", 36}, hmtx{"hmtx", 4}, loca{"loca", 2}, glyf{"glyf", 0},
+        maxp{"maxp", 6};
+    Table kern{"kern", 0};  // kerning pairs, when the face has them (optional)
+    Table* const needed[] = {&cmap, &head, &hhea, &hmtx, &loca, &glyf, &maxp};
+    for (size_t i = 0; i < tables; ++i) {
+        const uint8_t* entry = data + 12 + i * 16;
+        const size_t offset = BigU32(entry + 8), length = BigU32(entry + 12);
+        if (offset > size || length > size - offset)
+            return fail("the table '" + std::string(reinterpret_cast<const char*>(entry), 4) +
+                        "' runs past the end of the file");
+        for (Table* t : {&cmap, &head, &hhea, &hmtx, &loca, &glyf, &maxp, &kern})
+            if (std::memcmp(entry, t->tag, 4) == 0) {
+                t->at = data + offset;
+                t->length = length;
+            }
+    }
+    for (const Table* t : needed) {
+        if (!t->at) return fail(std::string("no '") + t->tag + "' table");
+        if (t->length < t->minLength) return fail(std::string("the '") + t->tag + "' table is too short");
+    }
+    const size_t glyphs = BigU16(maxp.at + 4);
+    const bool shortLoca = BigU16(head.at + 50) == 0;
+    if (loca.length < (glyphs + 1) * (shortLoca ? 2 : 4)) return fail("the 'loca' table is shorter than the glyph count");
+    // Each glyph runs from its entry to the next; one that has an outline starts with a
+    // header whose box the packer sizes its rectangle by.
+    std::vector<std::vector<uint16_t>> components(glyphs);  // the parts of each compound glyph
+    auto locaAt = [&](size_t g) { return shortLoca ? BigU16(loca.at + g * 2) * size_t{2} : size_t{BigU32(loca.at + g * 4)}; };
+    for (size_t g = 0; g < glyphs; ++g) {
+        const size_t start = locaAt(g), end = locaAt(g + 1);
+        if (start > end || end > glyf.length) return fail("a glyph lies outside the 'glyf' table");
+        if (start == end) continue;
+        if (end - start < 10) return fail("a glyph is shorter than its header");
+        const uint8_t* box = glyf.at + start + 2;
+        const auto xMin = static_cast<int16_t>(BigU16(box)), yMin = static_cast<int16_t>(BigU16(box + 2));
+        const auto xMax = static_cast<int16_t>(BigU16(box + 4)), yMax = static_cast<int16_t>(BigU16(box + 6));
+        if (xMin > xMax || yMin > yMax) return fail("a glyph's box is inside out");
+        if (!GlyphFits(glyf.at + start, end - start, glyphs, &components[g]))
+            return fail("the outline of glyph " + std::to_string(g) + " runs outside it");
+    }
+    // The baker draws a compound glyph's parts by calling itself: a part that contains its
+    // whole again would never end, and a deep chain runs out of stack.
+    constexpr int kMaxNesting = 8;
+    std::vector<int8_t> depth(glyphs, -1);  // -1: not yet known
+    std::function<int(size_t, int)> nesting = [&](size_t g, int level) -> int {
+        if (level > kMaxNesting) return kMaxNesting + 1;
+        if (depth[g] >= 0) return depth[g];
+        int deepest = 0;
+        for (uint16_t part : components[g]) deepest = std::max(deepest, 1 + nesting(part, level + 1));
+        depth[g] = static_cast<int8_t>(std::min(deepest, kMaxNesting + 1));
+        return depth[g];
+    };
+    for (size_t g = 0; g < glyphs; ++g)
+        if (nesting(g, 0) > kMaxNesting) return fail("glyph " + std::to_string(g) + " is nested too deeply in itself");
+    const size_t metrics = BigU16(hhea.at + 34);
+    // Glyphs past the long metrics keep only a side bearing each.
+    if (metrics == 0 || hmtx.length < metrics * 4 + (glyphs > metrics ? (glyphs - metrics) * 2 : 0))
+        return fail("the 'hmtx' table is shorter than its metrics count");
+    const size_t encodings = BigU16(cmap.at + 2);
+    if (cmap.length < 4 + encodings * 8) return fail("the 'cmap' table is shorter than its encodings");
+    for (size_t i = 0; i < encodings; ++i)
+        if (BigU32(cmap.at + 4 + i * 8 + 4) + size_t{4} > cmap.length)
+            return fail("a 'cmap' encoding lies outside the table");
+    if (kern.at && (kern.length < 18 || kern.length < 18 + size_t{BigU16(kern.at + 10)} * 6))
+        return fail("the 'kern' table is shorter than its pairs");
+    return true;
+}
+
 // --- Atlases ------------------------------------------------------------------
 
 const Font* Font::Get(int pixelSize, bool bold) {
@@ -48,7 +184,13 @@ const Font* Font::Get(int pixelSize, bool bold) {
     std::string path;
     if (file == files.end()) {
         file = files.emplace(face, ReadFontFile(face, &path)).first;
-        if (!file->second) Log::Error("Cannot read the font " + path);
+        std::string error;
+        if (!file->second) {
+            Log::Error("Cannot read the font " + path);
+        } else if (!CheckFontFile(file->second->data(), file->second->size(), &error)) {
+            Log::Error("Cannot read the font " + path + ": " + error);
+            file->second.reset();
+        }
     }
     if (!file->second) return nullptr;
 

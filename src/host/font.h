@@ -10,8 +10,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +56,12 @@ private:
     std::vector<float> _kerning;  // kKernCount x kKernCount
     std::shared_ptr<const Texture> _atlas;
 };
+
+// Whether font bytes hold a table directory the glyph baker can walk: every table within the
+// file, the tables it reads present and long enough for what it takes from them, the glyph
+// index within `loca`. Glyph outlines themselves are not walked: the faces come from the game's
+// asset folder or the system, never from the data folder.
+bool CheckFontFile(const uint8_t* data, size_t size, std::string* error = nullptr);
 
 struct GlyphQuad {
     Vec2 min, max;      // font pixels, y up, relative to the label's origin

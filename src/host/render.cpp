@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -18,6 +20,7 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS kMaxPictureSide  // a second guard behind the header check
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -31,7 +34,97 @@ uint64_t NextTextureId() {
     static uint64_t next = 1;
     return next++;
 }
+
+// Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
+constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
+
+// The decoder leaves no reason for some damaged files (a null string): never build on it.
+std::string StbReason() {
+    const char* reason = stbi_failure_reason();
+    return reason && *reason ? reason : "the picture cannot be decoded";
+}
+
+// The decoder copies an empty IDAT chunk into a buffer it has not yet made (a null pointer,
+// undefined even for no bytes); such chunks hold nothing, so a copy without them is decoded.
+std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
+    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;  // a chunk: length, type, data, CRC
+    auto lengthAt = [&](size_t at) {
+        return static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
+               static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+    };
+    auto emptyIdat = [&](size_t at) { return lengthAt(at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0; };
+    // The chunks in file order, the last one cut short where the file ends.
+    auto forEachChunk = [&](auto visit) {
+        size_t at = kSignature;
+        while (at + kHeader <= size) {
+            const size_t length = lengthAt(at), rest = size - at - kHeader;
+            const size_t whole = rest >= kCrc && length <= rest - kCrc ? kHeader + length + kCrc : size - at;
+            visit(at, whole);
+            at += whole;
+        }
+        return at;
+    };
+    bool found = false;
+    forEachChunk([&](size_t at, size_t) { found = found || emptyIdat(at); });
+    if (!found) return std::nullopt;
+    std::string copy(reinterpret_cast<const char*>(data), kSignature);
+    const size_t end = forEachChunk([&](size_t at, size_t whole) {
+        if (!emptyIdat(at)) copy.append(reinterpret_cast<const char*>(data + at), whole);
+    });
+    copy.append(reinterpret_cast<const char*>(data + end), size - end);
+    return copy;
+}
+
+std::optional<DecodedPicture> ReadPicture(const std::string& path, std::string* error) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > kMaxPictureFileBytes) {
+        if (error) *error = "the file is too large to be a picture";
+        return std::nullopt;
+    }
+    std::string failure;
+    const std::optional<std::string> file = Storage::ReadAllText(path, &failure);
+    if (!file) {
+        if (error) *error = failure.empty() ? "cannot open the file" : failure;
+        return std::nullopt;
+    }
+    return DecodePng(*file, error);
+}
 }  // namespace
+
+std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<DecodedPicture> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (!data || size == 0) return fail("the file is empty");
+    if (size > kMaxPictureFileBytes) return fail("the file is too large to be a picture");
+    if (const auto copy = WithoutEmptyIdat(data, size)) return DecodePng(*copy, error);
+    // The size the header claims, checked before the decoder allocates for it (it would refuse
+    // one over the limit too, but only as "too large").
+    if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        auto big32 = [&](size_t at) {
+            return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+                   static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+        };
+        const uint32_t claimedW = big32(16), claimedH = big32(20);
+        if (claimedW > kMaxPictureSide || claimedH > kMaxPictureSide)
+            return fail("the picture claims " + std::to_string(claimedW) + " x " + std::to_string(claimedH) +
+                        " pixels, more than " + std::to_string(kMaxPictureSide) + " on a side");
+    }
+    // The decoder keeps its last reason until the next failure sets one, and some failures
+    // set none: start clean so a reason left by an earlier picture is never told for this one.
+    stbi__g_failure_reason = nullptr;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    if (!pixels) return fail(StbReason());
+    DecodedPicture picture;
+    if (w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide)
+        picture = {w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4)};
+    stbi_image_free(pixels);
+    if (picture.pixels.empty()) return fail("the picture has no pixels");
+    return picture;
+}
 
 std::shared_ptr<const Texture> LoadTexture(const std::string& name) {
     static std::map<std::string, std::shared_ptr<const Texture>> cache;
@@ -42,28 +135,20 @@ std::shared_ptr<const Texture> LoadTexture(const std::string& name) {
         Log::Error("Texture not found: " + name);
         return nullptr;
     }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path->c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        Log::Error("Cannot read the texture " + *path + ": " + stbi_failure_reason());
+    std::string error;
+    auto picture = ReadPicture(*path, &error);
+    if (!picture) {
+        Log::Error("Cannot read the texture " + *path + ": " + error);
         return nullptr;
     }
-    std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
-    slot = MakeTexture(name, w, h, std::move(pixels));
+    slot = MakeTexture(name, picture->width, picture->height, std::move(picture->pixels));
     return slot;
 }
 
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        if (error) *error = stbi_failure_reason();
-        return nullptr;
-    }
-    std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
-    return MakeTexture(path, w, h, std::move(pixels));
+    auto picture = ReadPicture(path, error);
+    if (!picture) return nullptr;
+    return MakeTexture(path, picture->width, picture->height, std::move(picture->pixels));
 }
 
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels) {

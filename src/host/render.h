@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/component.h"
@@ -44,6 +46,22 @@ struct Texture {
     size_t InkWords() const { return (static_cast<size_t>(width) + 63) / 64; }
     bool HasPixels() const { return pixels.size() == static_cast<size_t>(width) * height * 4 && width > 0; }
 };
+
+// A picture decoded from PNG bytes: RGBA, 8 bits per channel, top row first.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+// The largest side a picture may claim; anything larger is refused before any pixel memory
+// is taken (a damaged header can claim 100000 x 100000).
+inline constexpr int kMaxPictureSide = 4096;
+// Decodes PNG bytes held in memory, touching neither files nor the GPU: the picture, or nothing
+// with the reason in `error` (damaged data, too large, not a PNG).
+std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error = nullptr);
+inline std::optional<DecodedPicture> DecodePng(std::string_view bytes, std::string* error = nullptr) {
+    return DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+}
 
 // Decoded once per name and shared; null (with one error line) when missing or unreadable.
 std::shared_ptr<const Texture> LoadTexture(const std::string& name);

@@ -99,7 +99,7 @@ std::shared_ptr<const NativeAd> LocalAdsProvider::ReadAd(const std::string& fold
         std::string error = "it is missing";
         auto texture = path ? ReadTextureFile(*path, &error) : nullptr;
         if (!texture) {
-            failure = "Cannot read the ad's image " + name + " (" + file + "): " + error;
+            failure = "Cannot read the ad's image " + name + " (" + path.value_or(file) + "): " + error;
             return nullptr;
         }
         ad->images[name] = std::move(texture);
