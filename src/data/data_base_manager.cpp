@@ -111,46 +111,69 @@ std::optional<SceneData> SceneData::FromJson(const Json& j, std::string* error, 
     return scene;
 }
 
-std::optional<GameData> GameData::Parse(const std::string& text, std::string* error, EntryNotes* notes) {
-    // Members are checked as they are read: nlohmann keeps the last of two members of one name,
-    // and a misspelt one is simply not found, so either would make the base vanish unnoticed.
+namespace {
+// Walks the text once for what the tree parser cannot show: nlohmann keeps the last of two
+// members of one name, and a misspelt member is simply not found, so either would make the
+// base vanish unnoticed. (A SAX pass, not a parse callback: the callback parser rescans an
+// array at the end of each object in it, which makes a long list of entries quadratic.)
+class MemberCheck : public nlohmann::json_sax<Json> {
+public:
+    std::string oddity;  // the first found
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        const bool scene = _levels.size() == 1 && _lists.back() == false && _levels.back().lastKey == "sceneData";
+        _levels.push_back({});
+        _levels.back().scene = scene;
+        _lists.push_back(false);
+        return true;
+    }
+    bool key(string_t& name) override {
+        Level& level = _levels.back();
+        level.lastKey = name;
+        const bool top = _levels.size() == 1;
+        if (!oddity.empty() || (!top && !level.scene)) return true;  // inside an entry, or something unknown
+        if (!level.keys.insert(name).second)
+            oddity = "the member \"" + name + "\" is given twice";
+        else if (name != (top ? "sceneData" : "items"))
+            oddity = "it has the member \"" + name + "\", which the game does not know";
+        return true;
+    }
+    bool end_object() override {
+        _levels.pop_back();
+        _lists.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        _lists.push_back(true);
+        return true;
+    }
+    bool end_array() override {
+        _lists.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
     struct Level {
-        std::unordered_set<std::string> keys;
+        std::unordered_set<std::string> keys;  // only for the document and its scene
         std::string lastKey;
         bool scene = false;  // the object under "sceneData"
     };
-    std::vector<Level> levels;
-    std::string oddity;
-    auto check = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start: {
-                const bool scene = levels.size() == 1 && levels.back().lastKey == "sceneData";
-                levels.push_back({});
-                levels.back().scene = scene;
-                break;
-            }
-            case Json::parse_event_t::object_end:
-                if (!levels.empty()) levels.pop_back();
-                break;
-            case Json::parse_event_t::key: {
-                if (levels.empty()) break;
-                Level& level = levels.back();
-                level.lastKey = parsed.get<std::string>();
-                const bool top = levels.size() == 1;
-                if (!top && !level.scene) break;  // inside an entry, or inside something unknown
-                if (!level.keys.insert(level.lastKey).second) {
-                    if (oddity.empty()) oddity = "the member \"" + level.lastKey + "\" is given twice";
-                } else if (level.lastKey != (top ? "sceneData" : "items") && oddity.empty()) {
-                    oddity = "it has the member \"" + level.lastKey + "\", which the game does not know";
-                }
-                break;
-            }
-            default:
-                break;
-        }
-        return true;
-    };
-    Json j = Json::parse(text, check, false);
+    bool Value() { return true; }
+    std::vector<Level> _levels;
+    std::vector<bool> _lists;  // per open container, outermost first: is it a list
+};
+}  // namespace
+
+std::optional<GameData> GameData::Parse(const std::string& text, std::string* error, EntryNotes* notes) {
+    Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         if (error) *error = "not valid JSON";
         return std::nullopt;
@@ -160,7 +183,9 @@ std::optional<GameData> GameData::Parse(const std::string& text, std::string* er
         return std::nullopt;
     }
     GameData data;
-    data.oddity = std::move(oddity);
+    MemberCheck check;
+    Json::sax_parse(text, &check);
+    data.oddity = std::move(check.oddity);
     auto it = j.find("sceneData");
     if (it == j.end() || it->is_null()) return data;
     if (it->is_object())
