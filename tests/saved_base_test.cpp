@@ -8,6 +8,7 @@
 #include <map>
 
 #include "data/data_base_manager.h"
+#include "data/items_collection.h"
 #include "data/progress_file.h"
 #include "items/base_item_script.h"
 #include "scene/scene_manager.h"
@@ -216,6 +217,32 @@ TEST_F(SavedBaseTest, AFailingSaveIsLoggedOnceThenOnceAMinuteAndOnceWhenItWorksA
         fs::create_directories(c.path);
         c.save(174);
         EXPECT_EQ(LinesStarting(c.failLine, from), 3) << "a new failure is told at once";
+    }
+}
+
+// What loading from bytes alone says would stand is what the game then loads from the file.
+TEST_F(SavedBaseTest, EntriesLoadableFromTextAreTheOnesTheHomeBaseLoads) {
+    const std::string hut = kHut;
+    const std::string cases[] = {
+        R"({"sceneData":{"items":[)" + hut + R"(,{"instanceId":2,"itemId":9074,"posX":"20","posZ":30},)"
+        R"({"instanceId":3,"itemId":9074,"posX":20,"posZ":30},{"instanceId":4,"itemId":7666,"posX":21,"posZ":31},)"
+        R"({"instanceId":3,"itemId":7666,"posX":1,"posZ":1},{"instanceId":5,"itemId":3823,"posX":2,"posZ":2}]}})",
+        R"({"sceneDatA":{"items":[)" + hut + "]}}",
+        "not JSON at all",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        fs::remove_all(Folder());
+        Save(text);
+        if (Items::items.Empty()) Items::LoadItems();
+        std::vector<int> expected;
+        for (const ItemData& e : SceneManager::LoadableEntries(text)) expected.push_back(e.instanceId);
+        EXPECT_EQ(ReadDb(), text) << "no file is touched";
+        Restart();
+        std::vector<int> loaded;
+        for (BaseItemScript* item : SceneManager::instance->GetAllItems())
+            if (!item->IsCharacter()) loaded.push_back(item->instanceId);
+        EXPECT_EQ(loaded, expected);
     }
 }
 

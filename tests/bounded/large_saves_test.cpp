@@ -1,6 +1,7 @@
 // Saved bases far larger than the ground can hold, and ones that take every instance id. They
 // run in their own test binary with a time bound, so a load that stops being linear or an id
-// search that never ends fails here instead of hanging the suite.
+// search that never ends fails here instead of hanging the suite. (tests/fuzz/corpus/db/ holds
+// the same saves cut short.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
