@@ -243,6 +243,13 @@ TEST_F(SavedBaseTest, EntriesLoadableFromTextAreTheOnesTheHomeBaseLoads) {
         for (BaseItemScript* item : SceneManager::instance->GetAllItems())
             if (!item->IsCharacter()) loaded.push_back(item->instanceId);
         EXPECT_EQ(loaded, expected);
+
+        // What would load, written as the game writes it, loads as the same entries.
+        GameData written;
+        written.sceneData.items = SceneManager::LoadableEntries(text);
+        std::vector<int> again;
+        for (const ItemData& e : SceneManager::LoadableEntries(written.ToJson().dump())) again.push_back(e.instanceId);
+        EXPECT_EQ(again, expected);
     }
 }
 

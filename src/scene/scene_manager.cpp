@@ -173,28 +173,38 @@ BaseItemScript* SceneManager::AddItem(int itemId, bool immediate, bool ownedItem
 int SceneManager::_GetUnusedInstanceId() {
     // Ids of the saved home base are kept out as well: a drawn id that a saved item
     // still carries would make two items share one saved entry.
-    std::unordered_set<int> saved;
-    if (DataBaseManager::instance) {
-        const std::vector<ItemData>& items = DataBaseManager::instance->Data().sceneData.items;
-        saved.reserve(items.size());
-        for (const ItemData& e : items) saved.insert(e.instanceId);
+    static const std::vector<ItemData> kNone;
+    const std::vector<ItemData>& items =
+        DataBaseManager::instance ? DataBaseManager::instance->Data().sceneData.items : kNone;
+    // Draws first, as the game always has (a seed replays the same ids); a crowded id space is
+    // then walked in order, once round, so the search ends. A draw almost always hits at once:
+    // one look through the saved base is cheaper than an index of it, which only the walk needs.
+    auto inSave = [&](int id) {
+        return std::any_of(items.begin(), items.end(), [id](const ItemData& e) { return e.instanceId == id; });
+    };
+    for (int i = 0; i < kInstanceIdDraws; ++i) {
+        const int id = GameRandom().Range(kFirstInstanceId, kInstanceIdBound);
+        if (!_itemInstances.Contains(id) && !inSave(id)) return id;
     }
-    return FreeInstanceId(saved);
+    std::unordered_set<int> saved;
+    saved.reserve(items.size());
+    for (const ItemData& e : items) saved.insert(e.instanceId);
+    return WalkToFreeInstanceId(GameRandom().Range(kFirstInstanceId, kInstanceIdBound), saved);
 }
 
 int SceneManager::FreeInstanceId(const std::unordered_set<int>& saved) {
-    auto free = [&](int id) { return !_itemInstances.Contains(id) && !saved.count(id); };
-    // Draws first, as the game always has (a seed replays the same ids); a crowded id space
-    // is then walked in order from the last draw, once round, so the search ends.
-    int id = kFirstInstanceId;
     for (int i = 0; i < kInstanceIdDraws; ++i) {
-        id = GameRandom().Range(kFirstInstanceId, kInstanceIdBound);
-        if (free(id)) return id;
+        const int id = GameRandom().Range(kFirstInstanceId, kInstanceIdBound);
+        if (!_itemInstances.Contains(id) && !saved.count(id)) return id;
     }
+    return WalkToFreeInstanceId(GameRandom().Range(kFirstInstanceId, kInstanceIdBound), saved);
+}
+
+int SceneManager::WalkToFreeInstanceId(int from, const std::unordered_set<int>& saved) const {
     const int span = kInstanceIdBound - kFirstInstanceId;
-    for (int n = 1; n < span; ++n) {
-        const int next = kFirstInstanceId + (id - kFirstInstanceId + n) % span;
-        if (free(next)) return next;
+    for (int n = 0; n < span; ++n) {
+        const int id = kFirstInstanceId + (from - kFirstInstanceId + n) % span;
+        if (!_itemInstances.Contains(id) && !saved.count(id)) return id;
     }
     return -1;
 }

@@ -159,6 +159,9 @@ public:
 private:
     // _GetUnusedInstanceId, keeping out `saved` rather than the ids of the saved base.
     int FreeInstanceId(const std::unordered_set<int>& saved);
+    // The first id from `from` on (round past the last to the first) that no item standing and
+    // nothing in `saved` carries; -1 when there is none.
+    int WalkToFreeInstanceId(int from, const std::unordered_set<int>& saved) const;
     // Collects what the tapped item has produced, if it is ready; false when there is nothing.
     bool CollectIfReady(BaseItemScript& item);
     // Closes the attack overlay and shows the result; the troops dropped are used up.
