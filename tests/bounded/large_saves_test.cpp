@@ -49,7 +49,10 @@ protected:
     }
 };
 
-TEST_F(LargeSaveTest, AHundredThousandEntriesTheGroundCannotHoldLoadWithOneSummaryLine) {
+// The first file is as large as a db.json may be (300,000 entries, 15.6 MB): loaded in linear
+// time it takes a fraction of a second, where a load that grows with the square of the entries
+// (as one parse callback of the JSON library does) takes many times the bound set on this test.
+TEST_F(LargeSaveTest, EntriesPastWhatTheGroundHoldsLoadWithOneSummaryLine) {
     struct Case {
         const char* name;
         std::function<std::vector<std::string>()> entries;
@@ -61,10 +64,10 @@ TEST_F(LargeSaveTest, AHundredThousandEntriesTheGroundCannotHoldLoadWithOneSumma
         {"all on one cell",
          [] {
              std::vector<std::string> e{Entry(1, 3635, 37, 19)};
-             for (int i = 0; i < 100000; ++i) e.push_back(Entry(100000 + i, kWall, 5, 5));
+             for (int i = 0; i < 300000; ++i) e.push_back(Entry(100000 + i, kWall, 5, 5));
              return e;
          },
-         1, 10, "99989 more saved items are left out as well"},
+         1, 10, "299989 more saved items are left out as well"},
         {"after a full ground",
          [] {
              std::vector<std::string> e{Entry(1, 3635, 0, 0)};  // the hut takes the four cells at 0, 0
