@@ -100,17 +100,26 @@ TEST_F(SavedBaseTest, AFileWithoutAPlayableBaseIsKeptAsideBeforeTheDefaultBaseIs
     }
 }
 
-TEST_F(SavedBaseTest, AnOversizeFileIsKeptAsideAsUnreadableAndTheDefaultBaseStarts) {
+TEST_F(SavedBaseTest, AnOversizeOrDeeplyNestedFileIsKeptAsideAsUnreadableAndTheDefaultBaseStarts) {
     // A base the game could read, made larger than any real base by blanks.
-    std::string text = std::string(R"({"sceneData":{"items":[)") + kHut + "]}}";
-    text += std::string(DataBaseManager::kMaxFileBytes + 1 - text.size(), ' ');
-    Save(text);
-    StartGameAndLoadHome();
-    EXPECT_EQ(DataBaseManager::instance->Data().sceneData.items.size(), 117u);
-    const auto aside = Aside();
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(aside.begin()->second.size(), text.size());
-    EXPECT_TRUE(Mentions("more than the 16777216 a file of its kind can hold"));
+    std::string oversize = std::string(R"({"sceneData":{"items":[)") + kHut + "]}}";
+    oversize += std::string(DataBaseManager::kMaxFileBytes + 1 - oversize.size(), ' ');
+    const std::pair<std::string, const char*> cases[] = {
+        {oversize, "more than the 16777216 a file of its kind can hold"},
+        {R"({"sceneData":{"items":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}}",
+         "too deeply nested"},
+    };
+    for (const auto& [text, why] : cases) {
+        SCOPED_TRACE(why);
+        fs::remove_all(Folder());
+        Save(text);
+        Restart();
+        EXPECT_EQ(DataBaseManager::instance->Data().sceneData.items.size(), 117u);
+        const auto aside = Aside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside.begin()->second, text);
+        EXPECT_TRUE(Mentions(why));
+    }
 }
 
 TEST_F(SavedBaseTest, AnEntryMissingAMemberOrGivingItAsAnotherTypeIsLeftOutWithOneLineEach) {

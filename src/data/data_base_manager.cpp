@@ -112,13 +112,17 @@ std::optional<SceneData> SceneData::FromJson(const Json& j, std::string* error, 
 }
 
 namespace {
-// Walks the text once for what the tree parser cannot show: nlohmann keeps the last of two
-// members of one name, and a misspelt member is simply not found, so either would make the
-// base vanish unnoticed. (A SAX pass, not a parse callback: the callback parser rescans an
-// array at the end of each object in it, which makes a long list of entries quadratic.)
+// Walks the text once, before any tree is built, for what the tree parser cannot show: a
+// document nested deeper than any save (whose tree would take the stack down when it is
+// walked or freed), two members of one name (nlohmann keeps the last) and a misspelt member
+// (simply not found), either of which would make the base vanish unnoticed. A SAX pass, not a
+// parse callback: the callback parser rescans a list at the end of each object in it, which
+// makes a long list of entries quadratic.
 class MemberCheck : public nlohmann::json_sax<Json> {
 public:
+    static constexpr size_t kMaxDepth = 64;  // a saved base nests four deep
     std::string oddity;  // the first found
+    bool tooDeep = false;
 
     bool null() override { return Value(); }
     bool boolean(bool) override { return Value(); }
@@ -128,6 +132,7 @@ public:
     bool string(string_t&) override { return Value(); }
     bool binary(binary_t&) override { return Value(); }
     bool start_object(std::size_t) override {
+        if (!Deeper()) return false;
         const bool scene = _levels.size() == 1 && _lists.back() == false && _levels.back().lastKey == "sceneData";
         _levels.push_back({});
         _levels.back().scene = scene;
@@ -151,6 +156,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (!Deeper()) return false;
         _lists.push_back(true);
         return true;
     }
@@ -167,15 +173,21 @@ private:
         bool scene = false;  // the object under "sceneData"
     };
     bool Value() { return true; }
+    bool Deeper() {
+        tooDeep = _lists.size() >= kMaxDepth;
+        return !tooDeep;
+    }
     std::vector<Level> _levels;
     std::vector<bool> _lists;  // per open container, outermost first: is it a list
 };
 }  // namespace
 
 std::optional<GameData> GameData::Parse(const std::string& text, std::string* error, EntryNotes* notes) {
-    Json j = Json::parse(text, nullptr, false);
+    MemberCheck check;
+    const bool wellFormed = Json::sax_parse(text, &check);
+    Json j = wellFormed ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
     if (j.is_discarded()) {
-        if (error) *error = "not valid JSON";
+        if (error) *error = check.tooDeep ? "too deeply nested" : "not valid JSON";
         return std::nullopt;
     }
     if (!j.is_object()) {
@@ -183,8 +195,6 @@ std::optional<GameData> GameData::Parse(const std::string& text, std::string* er
         return std::nullopt;
     }
     GameData data;
-    MemberCheck check;
-    Json::sax_parse(text, &check);
     data.oddity = std::move(check.oddity);
     auto it = j.find("sceneData");
     if (it == j.end() || it->is_null()) return data;
