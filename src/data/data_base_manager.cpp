@@ -255,7 +255,9 @@ void DataBaseManager::EnsureGameDataFileExists() {
         Log::Info("Removed " + std::to_string(removed) + " temporary files left in " + folder +
                   " by a game that stopped in the middle of a save");
 
-    if (!Storage::FileExists(_filePath) && !std::filesystem::is_symlink(_filePath)) {
+    // A dangling link is not a missing file: reading it fails, and it is kept aside.
+    std::error_code ec;
+    if (!Storage::FileExists(_filePath) && !std::filesystem::is_symlink(_filePath, ec)) {
         SaveDataBase();
         return;
     }
