@@ -131,7 +131,6 @@ TEST(CrashConsistency, AKilledSaveLeavesTheBaseBeforeOrAfterIt) {
 }
 
 TEST(CrashConsistency, NoTempFileSurvivesTheNextStart) {
-    GTEST_SKIP() << "enable once the start-up clean-up of stale db.json.tmp-* files is merged";
     TempDir dir;
     const std::string folder = dir / "StreamingAssets";
     ASSERT_TRUE(Storage::CreateDirectory(folder));

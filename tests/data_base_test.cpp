@@ -86,15 +86,15 @@ TEST_F(DataBaseTest, AnEmptiedBaseGetsTheDefaultLayoutBack) {
     EXPECT_EQ(db->GetScene().items.size(), 117u);
 }
 
-TEST_F(DataBaseTest, ReadingIgnoresUnknownMembersAndDefaultsMissingOnes) {
+TEST_F(DataBaseTest, ReadingIgnoresUnknownMembersOfAnEntry) {
     std::filesystem::create_directories(dataDir.Path() + "/StreamingAssets");
     ASSERT_TRUE(Storage::WriteAllText(
-        DbPath(), R"({"version":3,"sceneData":{"items":[{"instanceId":7,"itemId":2496,"colour":"red"},)"
+        DbPath(), R"({"sceneData":{"items":[{"instanceId":7,"itemId":2496,"colour":"red","posX":3,"posZ":4},)"
                   R"({"instanceId":8,"itemId":7666,"posX":4,"posZ":9}]}})"));
     DataBaseManager* db = OpenDatabase();
     const auto& items = db->Data().sceneData.items;
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].posX, 0);
+    EXPECT_EQ(items[0].posX, 3);
     EXPECT_EQ(items[1].posZ, 9);
 
     // A document without the scene reads as an empty base.

@@ -121,4 +121,39 @@ TEST(HostStorage, PersistentDataPathPrefersTheOverrideThenXdgThenHome) {
     EXPECT_NE(Storage::PersistentDataPath(), "/srv/saves") << "an empty override restores the default";
 }
 
+TEST(HostStorage, FilesMovedAsideInTheSameSecondAreAllKept) {
+    TempDir dir;
+    const std::string save = dir / "db.json";
+    std::set<std::string> aside;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(Storage::WriteAllText(save, "broken " + std::to_string(i)));
+        std::string error;
+        auto moved = Storage::MoveAside(save, &error);
+        ASSERT_TRUE(moved) << error;
+        EXPECT_EQ(Storage::ReadAllText(*moved), "broken " + std::to_string(i));
+        aside.insert(*moved);
+    }
+    EXPECT_EQ(aside.size(), 5u);
+    for (const std::string& name : aside) EXPECT_EQ(name.rfind(save + ".unreadable-", 0), 0u) << name;
+    std::set<std::string> contents;
+    for (const std::string& name : aside) contents.insert(*Storage::ReadAllText(name));
+    EXPECT_EQ(contents.size(), 5u) << "no file replaced another";
+    EXPECT_FALSE(Storage::FileExists(save));
+}
+
+TEST(HostStorage, AWriteThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+    TempDir dir;
+    ASSERT_TRUE(Storage::CreateDirectory(dir / "elsewhere"));
+    ASSERT_TRUE(Storage::WriteAllText(dir / "elsewhere/db.json", "old"));
+    std::filesystem::create_symlink("elsewhere/db.json", dir / "db.json");
+    std::filesystem::create_symlink(dir / "db.json", dir / "link-to-link.json");
+    ASSERT_TRUE(Storage::WriteAllText(dir / "db.json", "new"));
+    ASSERT_TRUE(Storage::WriteAllText(dir / "link-to-link.json", "newer"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "db.json"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link-to-link.json"));
+    EXPECT_EQ(Storage::ReadAllText(dir / "elsewhere/db.json"), "newer");
+    EXPECT_EQ(Listing(dir / "elsewhere"), std::set<std::string>{"db.json"}) << "the temp file went beside the target";
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"db.json", "elsewhere", "link-to-link.json"}));
+}
+
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(SceneRegistryTest, TroopsAddedAtHomeBecomeTheArmy) {
 TEST_F(SceneRegistryTest, AnUnknownSavedItemIsLeftOutWithoutBringingTheGameDown) {
     std::filesystem::create_directories(dataDir.Path() + "/StreamingAssets");
     ASSERT_TRUE(Storage::WriteAllText(DbPath(), R"({"sceneData":{"items":[{"instanceId":1,"itemId":3635,)"
-                                                R"("posX":37,"posZ":19},{"instanceId":2,"itemId":4242}]}})"));
+                                                R"("posX":37,"posZ":19},{"instanceId":2,"itemId":4242,"posX":1,"posZ":1}]}})"));
     StartGameAndLoadHome();
     EXPECT_EQ(Ids(), (std::vector<int>{1}));
     EXPECT_TRUE(log.Contains("The saved item 2 names the unknown catalogue id 4242; it is left out"));

@@ -2,6 +2,7 @@
 // of the orders of a barrack taken away.
 #include <gtest/gtest.h>
 
+#include "data/data_base_manager.h"
 #include "economy/training_script.h"
 #include "ground/walker_script.h"
 #include "items/base_item_script.h"
@@ -48,6 +49,23 @@ TEST_F(TrainingTest, OrdersTrainOneAfterAnotherAndWalkToACamp) {
     EXPECT_EQ(Count("SwordMan"), before + 3);
     EXPECT_TRUE(Queue().trainingQueue.empty());
     EXPECT_EQ(Queue().CurrentTrainingTroop(), -1);
+}
+
+TEST_F(TrainingTest, ATroopWithNoFreeInstanceIdStaysThePaidHeadOrderUntilOneIsFree) {
+    std::vector<ItemData>& saved = DataBaseManager::instance->GetScene().items;
+    const std::vector<ItemData> base = saved;
+    for (int id = 10000; id < 99999; ++id) saved.push_back({id, 7666, 0, 0});  // every id taken
+    const int before = Count("SwordMan");
+    Queue().AddToTrainingQueue(kSwordMan);
+    Seconds(5.1);
+    EXPECT_EQ(Count("SwordMan"), before);
+    EXPECT_EQ(Queue().trainingQueue, std::vector<int>{kSwordMan}) << "the order is kept, paid for";
+    EXPECT_TRUE(log.Contains("Every instance id is taken; the SwordMan is not made"));
+
+    saved = base;
+    Seconds(5.1);
+    EXPECT_EQ(Count("SwordMan"), before + 1);
+    EXPECT_TRUE(Queue().trainingQueue.empty());
 }
 
 TEST_F(TrainingTest, CancellingBehindTheHeadLeavesItsTrainingAlone) {

@@ -58,25 +58,24 @@ TEST(WriteFaults, TheGameLogsPlaysOnAndKeepsTheOldFiles) {
         const char* name;
         const char* fault;  // for the shim; empty: none
         std::function<void(const std::string& folder)> setUp;
-        int startSaves;     // saves the start makes before the script buys a gold mine
-        bool diskWorks;     // only db.json is broken: progress.json is still saved
+        bool folderInTheWay;  // the disk works, but a folder stands where db.json goes
     };
     const auto nothing = [](const std::string&) {};
     const Case cases[] = {
-        {"full file system", "write:ENOSPC", nothing, 0, false},
-        {"flush fails", "fsync:EIO", nothing, 0, false},
-        {"rename fails", "rename:EIO", nothing, 0, false},
+        {"full file system", "write:ENOSPC", nothing, false},
+        {"flush fails", "fsync:EIO", nothing, false},
+        {"rename fails", "rename:EIO", nothing, false},
         // Root ignores a folder's mode, so the shim also refuses new files there as a
         // read-only file system would.
         {"read-only data folder", "mkstemp:EROFS", [](const std::string& folder) { ::chmod(folder.c_str(), 0555); },
-         0, false},
+         false},
         {"db.json replaced by a folder", "",
          [](const std::string& folder) {
              fs::remove(folder + "/db.json");
              fs::create_directory(folder + "/db.json");
              ASSERT_TRUE(Storage::WriteAllText(folder + "/db.json/keep.txt", "the player's own file"));
          },
-         2, true},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,11 +87,7 @@ TEST(WriteFaults, TheGameLogsPlaysOnAndKeepsTheOldFiles) {
         ASSERT_EQ(first.status, 0) << first.err;
         ASSERT_TRUE(Storage::FileExists(folder + "/db.json"));
         c.setUp(folder);
-        auto kept = [&c](std::map<std::string, std::string> files) {
-            if (c.diskWorks) std::erase_if(files, [](const auto& f) { return f.first.rfind("db.json", 0) != 0; });
-            return files;
-        };
-        const auto before = kept(Snapshot(folder));
+        const auto before = Snapshot(folder);
 
         ASSERT_TRUE(Storage::WriteAllText(files / "buy.txt", "at 30 press ShopButton\nat 32 press RESOURCES\n"
                                                                "at 34 press GOLD_MINE\nat 120 quit\n"));
@@ -107,7 +102,17 @@ TEST(WriteFaults, TheGameLogsPlaysOnAndKeepsTheOldFiles) {
         ::chmod(folder.c_str(), 0755);
 
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(kept(Snapshot(folder)), before) << "the old files are intact and nothing is left beside them\n" << r.err;
+        if (c.folderInTheWay) {
+            // What stands in the way is kept aside whole, and the game saves again.
+            std::map<std::string, std::string> aside;
+            for (const auto& [name, bytes] : Snapshot(folder))
+                if (name.rfind("db.json.unreadable-", 0) == 0 && name.find('/') != std::string::npos)
+                    aside[name.substr(name.find('/'))] = bytes;
+            EXPECT_EQ(aside, (std::map<std::string, std::string>{{"/keep.txt", "the player's own file"}})) << r.err;
+        } else {
+            EXPECT_EQ(Snapshot(folder), before) << "the old files are intact and nothing is left beside them\n"
+                                                << r.err;
+        }
         // Play goes on from memory: the gold mine bought stands, though it could not be saved.
         const Json state = Json::parse(Storage::ReadAllText(files / "state.json").value_or("{}"), nullptr, false);
         ASSERT_TRUE(state.is_object()) << r.err;
@@ -115,10 +120,8 @@ TEST(WriteFaults, TheGameLogsPlaysOnAndKeepsTheOldFiles) {
         ASSERT_TRUE(start.is_object());
         EXPECT_EQ(GoldMines(state.value("items", Json::array())), GoldMines(start.value("items", Json::array())) + 1)
             << r.err;
-        // At most one line per save that failed: the start's, and the mine's.
-        const int lines = Count(r.err, "Cannot save the game");
-        EXPECT_GE(lines, 1) << r.err;
-        EXPECT_LE(lines, c.startSaves + 1) << r.err;
+        // A disk that fails is said once (then once a minute while it lasts).
+        EXPECT_EQ(Count(r.err, "Cannot save the game"), 1) << r.err;
     }
 }
 

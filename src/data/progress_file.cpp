@@ -147,7 +147,7 @@ Progress ProgressFile::Open(const std::string& path) {
     std::string why;
     std::vector<std::string> notes;
     std::optional<Progress> parsed;
-    if (auto text = Storage::ReadAllText(_path, &why)) parsed = Progress::Parse(*text, &notes, &why);
+    if (auto text = Storage::ReadAllText(_path, &why, kMaxFileBytes)) parsed = Progress::Parse(*text, &notes, &why);
     for (const std::string& note : notes) Log::Error("The kept progress " + _path + ": " + note);
     if (parsed) return std::move(*parsed);
 
@@ -175,8 +175,10 @@ void ProgressFile::Flush(const Progress& current) { Write(current, _lastWrite); 
 void ProgressFile::Write(const Progress& current, double now) {
     if (_path.empty() || _locked) return;
     std::string why;
-    if (!Storage::WriteAllText(_path, current.ToJson().dump(), &why))
-        Log::Error("Cannot keep the progress in " + _path + ": " + why + "; playing on from memory");
+    if (Storage::WriteAllText(_path, current.ToJson().dump(), &why))
+        _trouble.Worked("Keeping the progress in " + _path + " works again");
+    else
+        _trouble.Failed(now, "Cannot keep the progress in " + _path + ": " + why + "; playing on from memory");
     // A failed write is not retried every frame: the next change after a second tries again.
     _written = current;
     _lastWrite = now;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/json.h"
+#include "host/storage.h"
 
 // The paid orders waiting at one barrack, head first.
 struct TrainingOrders {
@@ -53,6 +54,8 @@ struct Progress {
 class ProgressFile {
 public:
     static constexpr double kSecondsBetweenWrites = 1.0;
+    // A larger file is not read (kept aside as unreadable): the most a base can keep is far less.
+    static constexpr size_t kMaxFileBytes = 16u << 20;
 
     // Reads the kept progress at `path` (empty: nothing is stored, as in the browser). A missing
     // file gives the defaults; one that cannot be read is moved aside to
@@ -75,4 +78,5 @@ private:
     std::optional<Progress> _written;
     double _lastWrite = -std::numeric_limits<double>::infinity();
     bool _locked = false;  // an unreadable file could not be moved aside: never overwrite it
+    SaveTroubleLog _trouble;
 };

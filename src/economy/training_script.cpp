@@ -68,6 +68,13 @@ Routine TrainingScript::StartTraining(float seconds) {
         const Vec3 cell = _baseItem->GetRandomFrontCellPosition();
         BaseItemScript* troop = scene->AddItem(_currentTrainingTroop, -1, static_cast<int>(cell.x),
                                                static_cast<int>(cell.z), true, true);
+        if (!troop && entry) {
+            // No troop could be made (every instance id is taken): the order stays at the head of
+            // the queue, paid for, and is tried again after another training time.
+            _startTrainingCoroutine = {};
+            BeginTraining();
+            co_return;
+        }
         if (troop)
             if (BaseItemScript* camp = scene->GetNearestArmyCamp(troop->GetPosition()))
                 troop->WalkRandom(camp);

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -29,22 +30,41 @@ using Json = nlohmann::ordered_json;
 // hand-written one.
 inline constexpr int kJsonMaxDepth = 64;
 
+// How deep the arrays and objects of `text` nest, counted outside strings, stopping as soon
+// as it passes `limit`. One pass over the characters: it does not check the text is JSON.
+inline int JsonNestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 // Parses `text`, refusing documents nested deeper than kJsonMaxDepth arrays and objects.
 // On failure the result is discarded() and `error` holds "not valid JSON" or
-// "too deeply nested". The refusal happens while parsing: containers past the limit are
-// dropped as they open, so a tree deeper than the limit is never built.
+// "too deeply nested". The depth is found by a scan before parsing, so a tree deeper than
+// the limit is never built, and both steps stay linear in the text (a parse callback would
+// not: the parser reruns it over a list each time an object in it ends).
 template <class J = Json>
 J JsonParse(std::string_view text, std::string* error = nullptr) {
-    bool tooDeep = false;
-    using Event = typename J::parse_event_t;
-    auto limit = [&tooDeep](int depth, Event event, J&) {
-        if (event != Event::object_start && event != Event::array_start) return !tooDeep;
-        if (depth >= kJsonMaxDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    J j = J::parse(text.begin(), text.end(), limit, false);
-    if (tooDeep) j = J(J::value_t::discarded);
-    if (error && j.is_discarded()) *error = tooDeep ? "too deeply nested" : "not valid JSON";
+    if (JsonNestingDepth(text, kJsonMaxDepth) > kJsonMaxDepth) {
+        if (error) *error = "too deeply nested";
+        return J(J::value_t::discarded);
+    }
+    J j = J::parse(text.begin(), text.end(), nullptr, false);
+    if (error && j.is_discarded()) *error = "not valid JSON";
     return j;
 }
 

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "host/log.h"
 
 namespace {
 HostKind g_kind = HostKind::DEVICE;
@@ -37,6 +41,21 @@ bool WriteFully(int fd, const std::string& text) {
 std::string ParentOf(const std::string& path) {
     std::string parent = std::filesystem::path(path).parent_path().string();
     return parent.empty() ? "." : parent;
+}
+
+// Where a write to `path` must land: a symbolic link (or a chain of them) is followed to the
+// file it names, so the player's link stays a link. A dangling link names its future file.
+std::string WriteTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {  // the system's own limit on a chain of links
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p.string();
 }
 }  // namespace
 
@@ -70,10 +89,17 @@ bool Storage::CreateDirectory(const std::string& path) {
     return DirectoryExists(path);
 }
 
-std::optional<std::string> Storage::ReadAllText(const std::string& path, std::string* error) {
+std::optional<std::string> Storage::ReadAllText(const std::string& path, std::string* error, size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = Reason("cannot open");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        if (error) *error = "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                            " a file of its kind can hold";
         return std::nullopt;
     }
     std::ostringstream text;
@@ -85,7 +111,8 @@ std::optional<std::string> Storage::ReadAllText(const std::string& path, std::st
     return text.str();
 }
 
-bool Storage::WriteAllText(const std::string& path, const std::string& text, std::string* error) {
+bool Storage::WriteAllText(const std::string& given, const std::string& text, std::string* error) {
+    const std::string path = WriteTarget(given);
     const std::string folder = ParentOf(path);
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
@@ -130,12 +157,87 @@ bool Storage::Move(const std::string& from, const std::string& to, std::string* 
 }
 
 std::optional<std::string> Storage::MoveAside(const std::string& path, std::string* error) {
-    std::time_t now = std::time(nullptr);
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const long millis = static_cast<long>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm utc{};
-    gmtime_r(&now, &utc);
+    gmtime_r(&seconds, &utc);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    std::string aside = path + ".unreadable-" + stamp;
-    if (!Move(path, aside, error)) return std::nullopt;
-    return aside;
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+    char withMillis[48];
+    std::snprintf(withMillis, sizeof withMillis, "%s.%03ldZ", stamp, millis);
+    const std::string base = path + ".unreadable-" + withMillis + "-";
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string aside = base + std::to_string(n);
+        // A hard link never replaces a file of that name, where a rename would: the link makes
+        // the new name, then the old name goes.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                const std::string why = Reason("cannot remove the old name");
+                ::unlink(aside.c_str());
+                if (error) *error = why;
+                return std::nullopt;
+            }
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // Folders and file systems without hard links: rename, once the name is known to be free.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+        if (!Move(path, aside, error)) return std::nullopt;
+        return aside;
+    }
+    if (error) *error = "every name for it is taken";
+    return std::nullopt;
+}
+
+int Storage::RemoveStaleTempFiles(const std::string& folder, const std::vector<std::string>& names,
+                                  const std::string& olderThan) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::optional<fs::file_time_type> limit;
+    if (!olderThan.empty()) {
+        const auto t = fs::last_write_time(olderThan, ec);
+        if (!ec) limit = t;
+    }
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        bool ours = false;
+        for (const std::string& n : names) {
+            const std::string prefix = n + ".tmp-";  // mkstemp's six letters follow
+            ours |= name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+        }
+        std::error_code fileEc;
+        if (!ours || !it->is_regular_file(fileEc)) continue;
+        if (limit) {
+            const auto written = fs::last_write_time(it->path(), fileEc);
+            if (fileEc || written > *limit) continue;
+        }
+        if (fs::remove(it->path(), fileEc)) ++removed;
+    }
+    return removed;
+}
+
+// --- Save trouble ---------------------------------------------------------------
+
+void SaveTroubleLog::Failed(double now, const std::string& line) {
+    if (_failing && now - _lastLine < kRepeatSeconds) {
+        ++_unsaid;
+        return;
+    }
+    const std::string more =
+        _unsaid > 0 ? " (" + std::to_string(_unsaid) + " more failed saves since the last line)" : "";
+    Log::Error(line + more);
+    _failing = true;
+    _lastLine = now;
+    _unsaid = 0;
+}
+
+void SaveTroubleLog::Worked(const std::string& line) {
+    if (!_failing) return;
+    Log::Info(line);
+    _failing = false;
+    _unsaid = 0;
 }

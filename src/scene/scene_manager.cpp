@@ -9,11 +9,14 @@
 #include "host/ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 #include "camera/camera_manager.h"
+#include "data/built_in_layouts.h"
 #include "data/data_base_manager.h"
 #include "data/items_collection.h"
 #include "data/utilities.h"
@@ -32,6 +35,7 @@ SceneManager* SceneManager::instance = nullptr;
 namespace {
 constexpr int kFirstInstanceId = 10000;
 constexpr int kInstanceIdBound = 99999;  // excluded
+constexpr int kInstanceIdDraws = 32;     // then the search walks the ids in order
 constexpr float kShowGridSeconds = 3;
 }  // namespace
 
@@ -113,20 +117,23 @@ BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int 
         Log::Error("The catalogue has no item with the id " + std::to_string(itemId) + "; it is left out");
         return nullptr;
     }
+    if (instanceId == -1 || _itemInstances.Contains(instanceId)) {
+        const int fresh = _GetUnusedInstanceId();
+        if (fresh == -1) {
+            Log::Error("Every instance id is taken; the " + entry->name + " is not made");
+            return nullptr;
+        }
+        if (instanceId != -1)
+            Log::Info("The instance id " + std::to_string(instanceId) + " is taken; the item gets " +
+                      std::to_string(fresh));
+        instanceId = fresh;
+    }
     SceneObject* object = Utilities::CreateInstance(BaseItem, ItemsContainer, true);
     auto* item = object ? object->GetComponent<BaseItemScript>() : nullptr;
     if (!item) {
         Log::Error("The item template has no BaseItemScript");
         if (object) Destroy(object);
         return nullptr;
-    }
-    if (instanceId == -1) {
-        instanceId = _GetUnusedInstanceId();
-    } else if (_itemInstances.Contains(instanceId)) {
-        int fresh = _GetUnusedInstanceId();
-        Log::Info("The instance id " + std::to_string(instanceId) + " is taken; the item gets " +
-                  std::to_string(fresh));
-        instanceId = fresh;
     }
     item->instanceId = instanceId;
     _itemInstances.Insert(instanceId, item);
@@ -140,7 +147,7 @@ BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int 
     }
     if (!item->IsCharacter() && GroundManager::instance)
         GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::ADD);
-    if (item->HasName("Wall")) UpdateWalls();
+    if (item->HasName("Wall") && !_loadingBase) UpdateWalls();
     if (item->HasName("SwordMan")) ++_swordManCountT;
     if (item->HasName("Archer")) ++_archerCountT;
     return item;
@@ -166,17 +173,40 @@ BaseItemScript* SceneManager::AddItem(int itemId, bool immediate, bool ownedItem
 int SceneManager::_GetUnusedInstanceId() {
     // Ids of the saved home base are kept out as well: a drawn id that a saved item
     // still carries would make two items share one saved entry.
-    const SceneData* saved = DataBaseManager::instance ? &DataBaseManager::instance->Data().sceneData : nullptr;
+    static const std::vector<ItemData> kNone;
+    const std::vector<ItemData>& items =
+        DataBaseManager::instance ? DataBaseManager::instance->Data().sceneData.items : kNone;
+    // Draws first, as the game always has (a seed replays the same ids); a crowded id space is
+    // then walked in order, once round, so the search ends. A draw almost always hits at once:
+    // one look through the saved base is cheaper than an index of it, which only the walk needs.
     auto inSave = [&](int id) {
-        if (!saved) return false;
-        for (const ItemData& e : saved->items)
-            if (e.instanceId == id) return true;
-        return false;
+        return std::any_of(items.begin(), items.end(), [id](const ItemData& e) { return e.instanceId == id; });
     };
-    for (;;) {
-        int id = GameRandom().Range(kFirstInstanceId, kInstanceIdBound);
+    for (int i = 0; i < kInstanceIdDraws; ++i) {
+        const int id = GameRandom().Range(kFirstInstanceId, kInstanceIdBound);
         if (!_itemInstances.Contains(id) && !inSave(id)) return id;
     }
+    std::unordered_set<int> saved;
+    saved.reserve(items.size());
+    for (const ItemData& e : items) saved.insert(e.instanceId);
+    return WalkToFreeInstanceId(GameRandom().Range(kFirstInstanceId, kInstanceIdBound), saved);
+}
+
+int SceneManager::FreeInstanceId(const std::unordered_set<int>& saved) {
+    for (int i = 0; i < kInstanceIdDraws; ++i) {
+        const int id = GameRandom().Range(kFirstInstanceId, kInstanceIdBound);
+        if (!_itemInstances.Contains(id) && !saved.count(id)) return id;
+    }
+    return WalkToFreeInstanceId(GameRandom().Range(kFirstInstanceId, kInstanceIdBound), saved);
+}
+
+int SceneManager::WalkToFreeInstanceId(int from, const std::unordered_set<int>& saved) const {
+    const int span = kInstanceIdBound - kFirstInstanceId;
+    for (int n = 0; n < span; ++n) {
+        const int id = kFirstInstanceId + (from - kFirstInstanceId + n) % span;
+        if (!_itemInstances.Contains(id) && !saved.count(id)) return id;
+    }
+    return -1;
 }
 
 BaseItemScript* SceneManager::GetFreeBuilder() {
@@ -232,24 +262,124 @@ void SceneManager::ClearScene() {
 
 // --- Loading and modes --------------------------------------------------------
 
+std::vector<ItemData> SceneManager::StandingEntries(const std::vector<ItemData>& saved, EntryNotes* notes) {
+    std::vector<ItemData> standing;
+    std::unordered_set<int> ids;  // -1 is not an id: each such entry draws a fresh one
+    std::array<std::array<bool, kGroundSize>, kGroundSize> taken{};
+    int freeCells = kGroundSize * kGroundSize;
+    for (size_t i = 0; i < saved.size(); ++i) {
+        const ItemData& e = saved[i];
+        if (freeCells == 0) {
+            // Nothing more can stand: the rest are not looked at, and get one line together.
+            if (notes)
+                notes->lines.push_back("The ground is full; the last " + std::to_string(saved.size() - i) +
+                                       " saved items are left out");
+            break;
+        }
+        const std::string entry = "The saved item " + std::to_string(e.instanceId);
+        auto leaveOut = [&](const std::string& why) {
+            if (notes) notes->Add(entry + " " + why + "; it is left out");
+        };
+        auto data = Items::GetItem(e.itemId);
+        if (!data) {
+            leaveOut("names the unknown catalogue id " + std::to_string(e.itemId));
+            continue;
+        }
+        if (e.instanceId != -1 && ids.count(e.instanceId)) {
+            if (notes) notes->Add(entry + " appears twice; the second one is left out");
+            continue;
+        }
+        // The army is counted, not placed: the game never saves a troop, and one in the file would
+        // add a troop that was never trained.
+        if (data->id == _swordMan_ID || data->id == _archer_ID) {
+            if (notes) notes->Add(entry + " is a " + data->name + "; troops are not saved placements, it is left out");
+            continue;
+        }
+        // Builders and tower archers come with their building; one from the file would stand
+        // for nothing, and without a cell of its own nothing would bound how many there are.
+        if (data->configuration.isCharacter) {
+            if (notes) notes->Add(entry + " is a " + data->name + ", which comes with its building; it is left out");
+            continue;
+        }
+        const int n = data->gridSize;
+        // Compared without adding to the position: one near the largest int must not wrap round.
+        if (e.posX < 0 || e.posZ < 0 || n > kGroundSize || e.posX > kGroundSize - n || e.posZ > kGroundSize - n) {
+            leaveOut("stands off the ground");
+            continue;
+        }
+        bool clear = true;
+        for (int x = e.posX; x < e.posX + n && clear; ++x)
+            for (int z = e.posZ; z < e.posZ + n && clear; ++z) clear = !taken[x][z];
+        if (!clear) {
+            leaveOut("stands on cells another item holds");
+            continue;
+        }
+        for (int x = e.posX; x < e.posX + n; ++x)
+            for (int z = e.posZ; z < e.posZ + n; ++z) taken[x][z] = true;
+        freeCells -= n * n;
+        if (e.instanceId != -1) ids.insert(e.instanceId);
+        standing.push_back(e);
+    }
+    return standing;
+}
+
+namespace {
+bool HasBuilderHut(const std::vector<ItemData>& entries) {
+    for (const ItemData& e : entries)
+        if (auto data = Items::GetItem(e.itemId); data && data->name == "BuilderHut") return true;
+    return false;
+}
+
+SceneData DefaultBase() {
+    auto scene = SceneData::FromJson(Json::parse(kDefaultSceneData, nullptr, false));
+    return scene ? std::move(*scene) : SceneData{};
+}
+}  // namespace
+
+std::vector<ItemData> SceneManager::LoadableEntries(const std::string& text, EntryNotes* notes) {
+    std::optional<GameData> data;
+    if (text.size() <= DataBaseManager::kMaxFileBytes) data = GameData::Parse(text, nullptr, notes);
+    if (data && !data->sceneData.items.empty()) {
+        std::vector<ItemData> standing = StandingEntries(data->sceneData.items, notes);
+        if (HasBuilderHut(standing)) return standing;
+    }
+    return StandingEntries(DefaultBase().items);
+}
+
 void SceneManager::LoadUserScene() {
     ClearScene();
     GroundManager* ground = GroundManager::instance;
-    if (ground) ground->UpdateAllNodes();  // so that entries can be checked against each other
-    if (DataBaseManager::instance) {
-        SceneData& saved = DataBaseManager::instance->GetScene();
-        // Copied: an item added here may save the game, which must not disturb this walk.
-        const std::vector<ItemData> entries = saved.items;
-        std::vector<int> rejected;
-        for (const ItemData& e : entries) {
-            if (!CanLoad(e)) {
-                rejected.push_back(e.instanceId);
-                continue;
-            }
-            AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, true);
+    if (ground) ground->UpdateAllNodes();
+    if (DataBaseManager* db = DataBaseManager::instance) {
+        EntryNotes notes;
+        std::vector<ItemData> standing = StandingEntries(db->GetScene().items, &notes);
+        notes.Write();
+        if (!HasBuilderHut(standing)) {
+            // Without a hut there is no builder, and nothing could ever be built again.
+            db->StartFromDefault(standing.empty() ? "none of its entries can stand in the base"
+                                                  : "no builder hut among its entries can stand in the base");
+            standing = StandingEntries(db->GetScene().items);
         }
-        // Bad entries leave the base in memory; the file loses them at the player's next change.
-        for (int id : rejected) saved.RemoveItem(id);
+        // An entry saved without an id gets a fresh one, and the saved base takes the entries as
+        // they stand, so the next save writes that id instead of adding a second entry.
+        std::unordered_set<int> ids;
+        for (const ItemData& e : standing)
+            if (e.instanceId != -1) ids.insert(e.instanceId);
+        for (ItemData& e : standing) {
+            if (e.instanceId != -1) continue;
+            e.instanceId = FreeInstanceId(ids);
+            if (e.instanceId != -1) ids.insert(e.instanceId);
+        }
+        std::erase_if(standing, [](const ItemData& e) { return e.instanceId == -1; });
+        // Left-out entries leave the file at the player's next change, as they leave the base now.
+        SceneData& saved = db->GetScene();
+        saved.items = standing;
+        _loadingBase = true;
+        size_t made = 0;
+        for (const ItemData& e : standing)
+            if (AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, true)) saved.items[made++] = e;
+        saved.items.resize(made);
+        _loadingBase = false;
     }
     const std::vector<BaseItemScript*> camps = GetArmyCamps();
     if (!camps.empty()) {
@@ -268,38 +398,6 @@ void SceneManager::LoadUserScene() {
     RestoreHomeProgress();
     _homeLoaded = true;
     if (UIManager::instance) UIManager::instance->ShowGameOverlayWindow();
-}
-
-bool SceneManager::CanLoad(const ItemData& e) const {
-    const std::string entry = "The saved item " + std::to_string(e.instanceId);
-    auto data = Items::GetItem(e.itemId);
-    if (!data) {
-        Log::Error(entry + " names the unknown catalogue id " + std::to_string(e.itemId) + "; it is left out");
-        return false;
-    }
-    if (_itemInstances.Contains(e.instanceId)) {
-        Log::Error(entry + " appears twice; the second one is left out");
-        return false;
-    }
-    // The army is counted, not placed: the game never saves a troop, and one in the file would
-    // add a troop that was never trained.
-    if (data->id == _swordMan_ID || data->id == _archer_ID) {
-        Log::Error(entry + " is a " + data->name + "; troops are not saved placements, it is left out");
-        return false;
-    }
-    if (data->configuration.isCharacter) return true;
-    GroundManager* ground = GroundManager::instance;
-    const int n = data->gridSize;
-    // Written so that no sum can overflow: a saved position may be anything up to INT_MAX.
-    if (e.posX < 0 || e.posZ < 0 || e.posX > kGroundSize - n || e.posZ > kGroundSize - n) {
-        Log::Error(entry + " stands off the ground; it is left out");
-        return false;
-    }
-    if (ground && !ground->IsPositionPlacable({float(e.posX), 0, float(e.posZ)}, n, n, -1)) {
-        Log::Error(entry + " stands on cells another item holds; it is left out");
-        return false;
-    }
-    return true;
 }
 
 void SceneManager::LoadEnemyScene() {

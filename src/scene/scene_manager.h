@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "camera/camera_event.h"
@@ -29,6 +30,7 @@
 
 class BaseItemScript;
 struct ItemData;
+struct EntryNotes;
 class SceneObject;
 
 class SceneManager : public Component {
@@ -92,6 +94,8 @@ public:
     static int StorageCapacityFor(int gold);
     BaseItemScript* AddItem(int itemId, int instanceId, int posX, int posZ, bool immediate, bool ownedItem);
     BaseItemScript* AddItem(int itemId, bool immediate, bool ownedItem);
+    // An instance id no item standing and no saved entry carries, or -1 when every id is taken
+    // (AddItem then refuses to make the item, with a line). The search always ends.
     int _GetUnusedInstanceId();
     BaseItemScript* GetFreeBuilder();
     void RemoveItem(BaseItemScript* item);
@@ -101,6 +105,16 @@ public:
     void ClearScene();
 
     // --- Loading and modes
+    // The saved entries that can stand in the home base, in their order: known to the catalogue,
+    // not troops or other figures that come with a building, not an id given twice, on the
+    // ground and on cells no entry before them holds. Left-out entries get a line in `notes`;
+    // once the ground is full the rest get one line together. Needs only the catalogue.
+    static std::vector<ItemData> StandingEntries(const std::vector<ItemData>& saved, EntryNotes* notes = nullptr);
+    // db.json's text in, the entries the home base would load out, with the lines loading would
+    // log: the default base where the text is unreadable or gives no base with a builder hut.
+    // An entry whose id is -1 keeps it here (the scene draws a fresh one). No file and no scene
+    // is touched; the catalogue must be loaded.
+    static std::vector<ItemData> LoadableEntries(const std::string& text, EntryNotes* notes = nullptr);
     void LoadUserScene();
     void LoadEnemyScene();
     std::vector<BaseItemScript*> GetArmyCamps() const;
@@ -143,8 +157,11 @@ public:
     static constexpr size_t kMaxKeptOrders = 1000;  // per barrack
 
 private:
-    // False (with a log line) for a saved entry that cannot stand in the home base.
-    bool CanLoad(const ItemData& entry) const;
+    // _GetUnusedInstanceId, keeping out `saved` rather than the ids of the saved base.
+    int FreeInstanceId(const std::unordered_set<int>& saved);
+    // The first id from `from` on (round past the last to the first) that no item standing and
+    // nothing in `saved` carries; -1 when there is none.
+    int WalkToFreeInstanceId(int from, const std::unordered_set<int>& saved) const;
     // Collects what the tapped item has produced, if it is ready; false when there is nothing.
     bool CollectIfReady(BaseItemScript& item);
     // Closes the attack overlay and shows the result; the troops dropped are used up.
@@ -186,4 +203,5 @@ private:
     std::vector<TrainingOrders> _keptTraining;
     std::vector<Construction> _keptConstruction;
     bool _homeLoaded = false;  // the items standing are the player's home base
+    bool _loadingBase = false;  // walls are joined once the whole base stands, not after each
 };
