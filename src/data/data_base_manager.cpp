@@ -19,9 +19,9 @@ void EntryNotes::Add(std::string line) {
     else ++unsaid;
 }
 
-void EntryNotes::Write() const {
+void EntryNotes::Write(std::string_view summary) const {
     for (const std::string& line : lines) Log::Error(line);
-    if (unsaid > 0) Log::Error(std::to_string(unsaid) + " more saved items are left out as well");
+    if (unsaid > 0) Log::Error(std::to_string(unsaid) + " " + std::string(summary));
 }
 
 // --- Scene data ---------------------------------------------------------------

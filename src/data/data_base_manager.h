@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/component.h"
@@ -30,8 +31,8 @@ struct EntryNotes {
     size_t unsaid = 0;  // lines left unwritten past kMaxLines
 
     void Add(std::string line);
-    // Logs the lines as errors, and one summary for the ones left unwritten.
-    void Write() const;
+    // Logs the lines as errors, and one summary for the ones left unwritten ("N <summary>").
+    void Write(std::string_view summary = "more saved items are left out as well") const;
 };
 
 // One saved item (not the catalogue entry).

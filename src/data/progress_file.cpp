@@ -1,6 +1,8 @@
 // Reading, checking the shape of and writing progress.json.
 #include "data/progress_file.h"
 
+#include "data/data_base_manager.h"
+
 #include <cmath>
 
 #include "host/log.h"
@@ -148,7 +150,9 @@ Progress ProgressFile::Open(const std::string& path) {
     std::vector<std::string> notes;
     std::optional<Progress> parsed;
     if (auto text = Storage::ReadAllText(_path, &why, kMaxFileBytes)) parsed = Progress::Parse(*text, &notes, &why);
-    for (const std::string& note : notes) Log::Error("The kept progress " + _path + ": " + note);
+    EntryNotes lines;
+    for (const std::string& note : notes) lines.Add("The kept progress " + _path + ": " + note);
+    lines.Write("more values of the kept progress took their defaults as well");
     if (parsed) return std::move(*parsed);
 
     // Whatever the player had is in there somewhere: keep it before anything overwrites it.

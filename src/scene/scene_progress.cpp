@@ -102,6 +102,8 @@ void SceneManager::KeepHomeProgress() {
 }
 
 void SceneManager::RestoreHomeProgress() {
+    // A hand-made file may name thousands of barracks or buildings: ten lines, then a count.
+    EntryNotes notes;
     const std::vector<TrainingOrders> training = std::move(_keptTraining);
     const std::vector<Construction> construction = std::move(_keptConstruction);
     _keptTraining.clear();
@@ -121,35 +123,35 @@ void SceneManager::RestoreHomeProgress() {
         }
         // Unknown troops cost nothing, so there is nothing to give back for them.
         if (unknown > 0)
-            Log::Error(barrackName + " kept orders for troops that cannot be trained (" + std::to_string(unknown) +
-                       "); they are left out");
+            notes.Add(barrackName + " kept orders for troops that cannot be trained (" + std::to_string(unknown) +
+                      "); they are left out");
         if (orders.empty()) continue;
         BaseItemScript* barrack = find(kept.barrackId);
         if (!barrack || !barrack->HasName("Barrack") || !barrack->Training) {
             TroopPrice::Refund(orders);
-            Log::Info(barrackName + " is not in the base any more: the price of its " + std::to_string(orders.size()) +
+            notes.Add(barrackName + " is not in the base any more: the price of its " + std::to_string(orders.size()) +
                       " troop orders was returned");
             continue;
         }
         if (!barrack->Training->trainingQueue.empty()) {
             TroopPrice::Refund(orders);
-            Log::Error(barrackName + " has its orders kept twice: the price of the " + std::to_string(orders.size()) +
-                       " orders of the second list was returned");
+            notes.Add(barrackName + " has its orders kept twice: the price of the " + std::to_string(orders.size()) +
+                      " orders of the second list was returned");
             continue;
         }
         if (orders.size() > kMaxKeptOrders) {
             const std::vector<int> extra(orders.begin() + kMaxKeptOrders, orders.end());
             orders.resize(kMaxKeptOrders);
             TroopPrice::Refund(extra);
-            Log::Error(barrackName + " had more than " + std::to_string(kMaxKeptOrders) +
-                       " orders kept: the price of the " + std::to_string(extra.size()) + " beyond was returned");
+            notes.Add(barrackName + " had more than " + std::to_string(kMaxKeptOrders) +
+                      " orders kept: the price of the " + std::to_string(extra.size()) + " beyond was returned");
         }
         const auto head = Items::GetItem(orders.front());
         const float buildTime = head ? head->configuration.buildTime : 0;
         float left = kept.headTimeLeft;
         if (left > buildTime) {
-            Log::Error(fmt::format("{} kept {} s left on its first order, longer than it trains; it trains in full",
-                                   barrackName, left));
+            notes.Add(fmt::format("{} kept {} s left on its first order, longer than it trains; it trains in full",
+                                  barrackName, left));
             left = buildTime;
         }
         barrack->Training->RestoreQueue(std::move(orders), left);  // negative (missing): in full
@@ -161,20 +163,21 @@ void SceneManager::RestoreHomeProgress() {
         const std::string name = "The building " + std::to_string(kept.instanceId);
         if (!item || item->IsCharacter() || !item->itemData || item->itemData->configuration.buildTime <= 0 ||
             item->constructionStart) {
-            Log::Error(name + " has construction time kept but is no building of the base going up; it is left out");
+            notes.Add(name + " has construction time kept but is no building of the base going up; it is left out");
             continue;
         }
         const float buildTime = item->itemData->configuration.buildTime;
         const float left = std::clamp(kept.timeLeft, 0.0f, buildTime);
         if (left != kept.timeLeft)
-            Log::Error(fmt::format("{} kept {} s of construction left, outside 0 to {}; it is set to {}", name,
-                                   kept.timeLeft, buildTime, left));
+            notes.Add(fmt::format("{} kept {} s of construction left, outside 0 to {}; it is set to {}", name,
+                                  kept.timeLeft, buildTime, left));
         if (left <= 0) continue;  // finished while it was being kept
         item->constructionStart = now - (buildTime - left);
         if (item->UI) item->UI->ShowProgressUI(true);
         if (BaseItemScript* builder = GetFreeBuilder())
             builder->BuilderAction(item);
         else
-            Log::Info("No builder is free to go on with " + item->itemData->name + "; it goes up by itself");
+            notes.Add("No builder is free to go on with " + item->itemData->name + "; it goes up by itself");
     }
+    notes.Write("more notes on the kept orders and constructions are left out of the log");
 }
