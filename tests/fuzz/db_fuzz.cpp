@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/data_base_manager.h"
@@ -14,6 +15,7 @@
 #include "items/base_item_script.h"
 #include "scene/scene_manager.h"
 #include "templates/game_scene.h"
+#include "windows/ui_manager.h"
 
 namespace {
 
@@ -32,12 +34,17 @@ std::vector<Placement> StandingBase() {
 }
 
 // Reads db.json as a start does and loads the home base from it; the items the previous load
-// left go at the end of the frame, as in play.
+// left go at once, as they would at the end of the frame.
 std::vector<Placement> OpenAndLoad(Engine& engine) {
     DataBaseManager::instance->EnsureGameDataFileExists();
+    // What going home does, without the curtain's half second of frames: EnterNormalMode
+    // (without a window manager it only starts the count of the troops over), then the load
+    // the curtain would call.
+    UIManager* windows = std::exchange(UIManager::instance, nullptr);
+    SceneManager::instance->EnterNormalMode();
+    UIManager::instance = windows;
     SceneManager::instance->LoadUserScene();
-    engine.Tick(kStep, kStep);
-    engine.input.BeginFrame();
+    engine.FlushDestroyed();
     return StandingBase();
 }
 
@@ -67,11 +74,25 @@ void RemoveAllBut(const std::string& folder, const std::string& keep) {
 
 }  // namespace
 
+// The game scene is built before the first input, so that building it is not timed as one.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Game();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine& engine = Game();
     const std::string folder = fuzz::DataFolder() + "/StreamingAssets";
     RemoveAllBut(folder, "");
     fuzz::WriteFile(folder + "/db.json", fuzz::Bytes(data, size));
+    const auto parsed = GameData::Parse(std::string(fuzz::Bytes(data, size)));
+    if (!parsed || parsed->sceneData.items.empty()) {
+        // Every such file starts the default base: opening it is what differs, loading it is not.
+        DataBaseManager::instance->EnsureGameDataFileExists();
+        if (!parsed && Storage::FileExists(folder + "/db.json") && !DataBaseManager::instance->Data().sceneData.items.empty())
+            fuzz::Fail("an unreadable db.json was taken as a base");
+        return 0;
+    }
     const std::vector<Placement> loaded = OpenAndLoad(engine);
 
     DataBaseManager::instance->SaveDataBase();
@@ -80,5 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!GameData::Parse(saved)) fuzz::Fail("the game saved a db.json it cannot read");
     const std::vector<Placement> reloaded = OpenAndLoad(engine);
     if (reloaded != loaded) fuzz::Fail("the base changed on its way through db.json");
+    engine.Tick(kStep, kStep);  // one frame of the loaded base: every item starts and updates
+    engine.input.BeginFrame();
     return 0;
 }
