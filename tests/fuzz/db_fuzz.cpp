@@ -49,7 +49,8 @@ std::vector<Placement> OpenAndLoad(Engine& engine) {
 }
 
 Engine& Game() {
-    static std::unique_ptr<Engine> engine = [] {
+    // Never destroyed: the object table it empties on destruction is gone by then at exit.
+    static Engine* engine = [] {
         fuzz::QuietLog();
         fuzz::DataFolder();
         auto e = std::make_unique<Engine>();
@@ -60,7 +61,7 @@ Engine& Game() {
             e->input.BeginFrame();
         }
         if (SceneManager::instance->GetItemInstances().Size() == 0) fuzz::Fail("the home base never loaded");
-        return e;
+        return e.release();
     }();
     return *engine;
 }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::QuietLog();
         return fuzz::DataFolder() + "/sound.wav";
     }();
-    static Engine engine;
+    // Never destroyed: the object table it empties on destruction is gone by then at exit.
+    static Engine& engine = *new Engine;
     static AudioSource* speaker = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
     fuzz::WriteFile(path, fuzz::Bytes(data, size));
     std::string error;
