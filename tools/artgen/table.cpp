@@ -307,6 +307,7 @@ void AddSharedSprites(Catalogue& c) {
 }
 
 // Pictures the game uses outside the sprite catalogue: effects, overlays, icons, ground.
+// Structured bindings are captured by init-capture: clang 14 (the fuzz build) cannot capture them by name.
 void AddLoosePictures(Catalogue& c) {
     const std::pair<const char*, Fx> effects[] = {{"Coins", Fx::Coins}, {"Elixir", Fx::Elixir}, {"Water", Fx::Water},
                                                   {"Money", Fx::Money}, {"Diamonds", Fx::Diamonds}, {"Dust", Fx::Dust},
@@ -314,7 +315,7 @@ void AddLoosePictures(Catalogue& c) {
     for (auto [label, fx] : effects) {
         constexpr int frames = 8;
         c.sheets.push_back(MakeSheet(std::string("Sprites/Fx_") + label, Cell{128, 128, 64, 100}, frames, 12,
-                                     [fx](cairo_t* cr, const Cell& cl, int f) { Effect(cr, cl, fx, f, frames); }, 8));
+                                     [fx = fx](cairo_t* cr, const Cell& cl, int f) { Effect(cr, cl, fx, f, frames); }, 8));
     }
     c.sheets.push_back(MakeSheet("Sprites/Fx_Arrow", Cell{64, 64, 32, 32}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { Projectile(cr, cl, true); }));
@@ -343,7 +344,7 @@ void AddLoosePictures(Catalogue& c) {
     for (auto [label, style] : longButtons)
         for (bool pressed : {false, true})
             c.sheets.push_back(MakeSheet(std::string("UI/Button") + label + (pressed ? "Pressed" : ""),
-                                         Cell{192, 80, 96, 40}, 1, 1, [style, pressed](cairo_t* cr, const Cell& cl, int) {
+                                         Cell{192, 80, 96, 40}, 1, 1, [style = style, pressed = pressed](cairo_t* cr, const Cell& cl, int) {
                                              Button(cr, cl, pressed, style);
                                          }));
     struct Round {
@@ -375,7 +376,7 @@ void AddLoosePictures(Catalogue& c) {
     const std::pair<const char*, Rgb> slots[] = {{"UI/QueueSlot", Rgb::Hex(0x8c7a62)}, {"UI/Row", Rgb::Hex(0xf1e3c4)}};
     for (auto [file, tone] : slots)
         c.sheets.push_back(MakeSheet(file, Cell{96, 96, 48, 48}, 1, 1,
-                                     [tone](cairo_t* cr, const Cell& cl, int) { Slot(cr, cl, tone); }));
+                                     [tone = tone](cairo_t* cr, const Cell& cl, int) { Slot(cr, cl, tone); }));
     c.sheets.push_back(MakeSheet("UI/ExchangeArrow", Cell{96, 96, 48, 48}, 1, 1,
                                  [](cairo_t* cr, const Cell& cl, int) { ExchangeArrow(cr, cl); }));
     c.sheets.push_back(MakeSheet("UI/Ribbon", Cell{512, 120, 256, 60}, 1, 1,
@@ -394,7 +395,7 @@ void AddLoosePictures(Catalogue& c) {
                                                       {"diamond", Resource::Diamond}};
     for (auto [label, r] : icons)
         c.sheets.push_back(MakeSheet(std::string("UI/Icon_") + label, Cell{128, 128, 64, 64}, 1, 1,
-                                     [r](cairo_t* cr, const Cell&, int) { Icon(cr, 128, r); }));
+                                     [r = r](cairo_t* cr, const Cell&, int) { Icon(cr, 128, r); }));
 
     // 1024 pixels are plenty for a field seen at this zoom, and half the fill of 2048.
     Sheet ground = MakeSheet("Sprites/Ground", Cell{1024, 1024, 512, 512}, 1, 1,
