@@ -174,6 +174,11 @@ TEST_F(AdsTest, ALocalFolderThatServesNoAdGoesThroughTheFailurePath) {
          "No fill: the ad in MyAds is not of the template asked for"},
         {"an image missing", R"({"templateId": "billboard-poster", "images": {"Image1": "gone.png"}})",
          "Cannot read the ad's image Image1 (MyAds/gone.png): it is missing"},
+        // The game's own ad picture exists, but only the ad's own folder may be read from.
+        {"an image outside the folder", R"({"templateId": "billboard-poster", "images": {"Image1": "../Ads/Image1.png"}})",
+         "The ad's image Image1 must be a file in the ad's folder, not \"../Ads/Image1.png\""},
+        {"an image by a whole path", R"({"templateId": "billboard-poster", "images": {"Image1": "/etc/hostname"}})",
+         "must be a file in the ad's folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

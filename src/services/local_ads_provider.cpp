@@ -41,6 +41,11 @@ private:
     std::vector<std::string> _templateIds;
 };
 
+// A name of a file in one folder: not empty, no folder separators, not "." or "..".
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 }  // namespace
 
 std::unique_ptr<AdLoader> LocalAdsProvider::CreateAdLoader(const std::string& /*adUnitId*/,
@@ -94,6 +99,12 @@ std::shared_ptr<const NativeAd> LocalAdsProvider::ReadAd(const std::string& fold
     }
     ad->texts = description->texts;
     for (const auto& [name, image] : description->images) {
+        // The description is the player's (or anyone's) file: it names pictures in its own
+        // folder, never a path that leads out of it to whatever else is on the disk.
+        if (!IsPlainFileName(image)) {
+            failure = "The ad's image " + name + " must be a file in the ad's folder, not \"" + image + "\"";
+            return nullptr;
+        }
         const std::string file = folder + "/" + image;
         const auto path = FindLocalFile(file);
         std::string error = "it is missing";
