@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 
 #include "host/engine.h"
 #include "host/storage.h"
@@ -210,13 +209,8 @@ std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::stri
 }
 
 std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
-    std::error_code ec;
-    if (const auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxWavFileBytes) {
-        if (error) *error = "the file is too large for a sound";
-        return std::nullopt;
-    }
     std::string failure;
-    const std::optional<std::string> file = Storage::ReadAllText(path, &failure);
+    const std::optional<std::string> file = Storage::ReadAllText(path, &failure, kMaxWavFileBytes);
     if (!file) {
         if (error) *error = failure.empty() ? "cannot open the file" : failure;
         return std::nullopt;

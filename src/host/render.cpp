@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -76,14 +75,8 @@ std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
 }
 
 std::optional<DecodedPicture> ReadPicture(const std::string& path, std::string* error) {
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(path, ec);
-    if (!ec && bytes > kMaxPictureFileBytes) {
-        if (error) *error = "the file is too large to be a picture";
-        return std::nullopt;
-    }
     std::string failure;
-    const std::optional<std::string> file = Storage::ReadAllText(path, &failure);
+    const std::optional<std::string> file = Storage::ReadAllText(path, &failure, kMaxPictureFileBytes);
     if (!file) {
         if (error) *error = failure.empty() ? "cannot open the file" : failure;
         return std::nullopt;
