@@ -24,6 +24,16 @@ void EntryNotes::Write(std::string_view summary) const {
     if (unsaid > 0) Log::Error(std::to_string(unsaid) + " " + std::string(summary));
 }
 
+bool KeepFileAside(const std::string& path, const std::string& what, const std::string& otherwise) {
+    std::string why;
+    if (auto aside = Storage::MoveAside(path, &why)) {
+        Log::Error("The " + what + " was moved to " + *aside);
+        return true;
+    }
+    Log::Error("Cannot move the " + what + " aside (" + why + "); it is left untouched and " + otherwise);
+    return false;
+}
+
 // --- Scene data ---------------------------------------------------------------
 
 void SceneData::AddOrUpdateItem(int instanceId, int itemId, int posX, int posZ) {
@@ -274,14 +284,7 @@ void DataBaseManager::EnsureGameDataFileExists() {
     }
     // The player's base is in there somewhere: keep the file before anything overwrites it.
     Log::Error("Cannot read the saved game " + _filePath + ": " + why);
-    std::string moveWhy;
-    if (auto aside = Storage::MoveAside(_filePath, &moveWhy)) {
-        Log::Error("The unreadable saved game was moved to " + *aside);
-    } else {
-        _fileLocked = true;
-        Log::Error("Cannot move the unreadable saved game aside (" + moveWhy +
-                   "); it is left untouched and this game is not saved");
-    }
+    _fileLocked = !KeepFileAside(_filePath, "unreadable saved game", "this game is not saved");
 }
 
 void DataBaseManager::SaveDataBase() {
@@ -303,14 +306,7 @@ void DataBaseManager::KeepAsideBeforeTheDefault(const std::string& why) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(_filePath, ec))) return;
     Log::Error("The saved game " + _filePath + " gives no base to play (" + why +
                "); it is kept aside and the game starts from the default base");
-    std::string moveWhy;
-    if (auto aside = Storage::MoveAside(_filePath, &moveWhy)) {
-        Log::Error("The saved game was moved to " + *aside);
-    } else {
-        _fileLocked = true;
-        Log::Error("Cannot move the saved game aside (" + moveWhy +
-                   "); it is left untouched and this game is not saved");
-    }
+    _fileLocked = !KeepFileAside(_filePath, "saved game", "this game is not saved");
 }
 
 SceneData& DataBaseManager::GetScene() {

@@ -35,6 +35,11 @@ struct EntryNotes {
     void Write(std::string_view summary = "more saved items are left out as well") const;
 };
 
+// Moves a saved file the game will not use out of the way (Storage::MoveAside), logging where to
+// as "The <what> was moved to ..."; false when it could not be moved, logged with what follows
+// from that (`otherwise`): the caller must then never write over it.
+bool KeepFileAside(const std::string& path, const std::string& what, const std::string& otherwise);
+
 // One saved item (not the catalogue entry).
 struct ItemData {
     int instanceId = 0;

@@ -157,14 +157,7 @@ Progress ProgressFile::Open(const std::string& path) {
 
     // Whatever the player had is in there somewhere: keep it before anything overwrites it.
     Log::Error("Cannot read the kept progress " + _path + ": " + why + "; a new game's stock and army are used");
-    std::string moveWhy;
-    if (auto aside = Storage::MoveAside(_path, &moveWhy)) {
-        Log::Error("The unreadable kept progress was moved to " + *aside);
-    } else {
-        _locked = true;
-        Log::Error("Cannot move the unreadable kept progress aside (" + moveWhy +
-                   "); it is left untouched and this game's progress is not kept");
-    }
+    _locked = !KeepFileAside(_path, "unreadable kept progress", "this game's progress is not kept");
     return {};
 }
 
