@@ -9,6 +9,7 @@
 #include "presentation/sound_manager.h"
 #include "presentation/ui_script.h"
 #include "support/gesture_fixture.h"
+#include "windows/ui_manager.h"
 
 namespace {
 
@@ -134,6 +135,24 @@ TEST_F(SceneGesturesTest, WhenItsOldPlaceWasTakenMeanwhileDeselectingFindsAFreeO
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->posX, static_cast<int>(p.x));
     EXPECT_EQ(entry->posZ, static_cast<int>(p.z));
+}
+
+// The shop hands out free cells; those of an item left lifted are where it is still saved, so a
+// purchase there made two items share a place in db.json, and the next start left one out.
+TEST_F(SceneGesturesTest, OpeningTheShopWithAnItemLiftedPutsItDownFirst) {
+    DataBaseManager::instance->UpdateItemData(*storage);  // saved at (20, 20)
+    Tap(Middle(*storage));
+    Add(kStorage, 30, 20);
+    DragBy(*storage, {9, 0, 1});  // dropped on the blocker, lifted
+    ASSERT_EQ(GroundManager::instance->instanceNodes[21][21], -1);
+    UIManager::instance->ShowShopWidow();
+    EXPECT_EQ(storage->GetPosition(), (Vec3{20, 0, 20}));
+    EXPECT_EQ(GroundManager::instance->instanceNodes[21][21], storage->instanceId) << "its cells are taken again";
+    EXPECT_EQ(Scene().selectedItem.Get(), nullptr);
+    const ItemData* entry = Saved().GetItem(storage->instanceId);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->posX, 20);
+    EXPECT_EQ(entry->posZ, 20);
 }
 
 TEST_F(SceneGesturesTest, LeavingHomeWithAnItemLiftedPutsItDownFirst) {

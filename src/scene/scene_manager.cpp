@@ -604,6 +604,15 @@ void SceneManager::Deselect(BaseItemScript& item) {
     if (item.HasName("Wall")) UpdateWalls();  // it may have gone back between other walls
 }
 
+void SceneManager::PutDownLiftedItem() {
+    BaseItemScript* held = selectedItem.Get();
+    if (!held || held->Owner().IsDestroyQueued() || held->IsCharacter() || held->_IsInPlacablePosition()) return;
+    selectedItem = nullptr;
+    _dragItem = nullptr;
+    Deselect(*held);
+    if (CameraManager::instance) CameraManager::instance->ClearTapState();
+}
+
 void SceneManager::ForgetSelection() {
     BaseItemScript* held = selectedItem.Get();
     selectedItem = nullptr;

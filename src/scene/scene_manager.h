@@ -134,6 +134,10 @@ public:
     void OnTapGround(CameraEventPtr evt);
     // Shows the ground grid until three seconds after the latest call.
     void ShowGrid();
+    // Puts the selected item back down if the player left it lifted over cells it may not
+    // take (back where its drag began, or the nearest free place) and saves it there: the shop
+    // must not hand out the cells it is still saved on.
+    void PutDownLiftedItem();
     // A dropped troop died (subscribed to each dropped troop's OnItemDestroy).
     void OnUnitDied(BaseItemScript* unit);
     BaseItemScript* DragItem() const;

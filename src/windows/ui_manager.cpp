@@ -6,6 +6,7 @@
 #include "host/scene_object.h"
 #include "host/ui.h"
 #include "presentation/sound_manager.h"
+#include "scene/scene_manager.h"
 #include "windows/item_options_window_script.h"
 #include "windows/overlay_windows.h"
 
@@ -44,6 +45,8 @@ WindowScript* UIManager::ShowWindow(const Template& windowTemplate) {
 }
 
 void UIManager::ShowShopWidow() {
+    // A purchase takes a free place: the cells of an item left lifted are not free.
+    if (SceneManager::instance) SceneManager::instance->PutDownLiftedItem();
     ShowWindow(ShopWindow);
     if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Tap2, false);
 }
