@@ -99,7 +99,7 @@ std::shared_ptr<const NativeAd> LocalAdsProvider::ReadAd(const std::string& fold
     }
     ad->texts = description->texts;
     for (const auto& [name, image] : description->images) {
-        // The description is the player's (or anyone's) file: it names pictures in its own
+        // ad.json is the player's (or anyone's) file: it names pictures in its own
         // folder, never a path that leads out of it to whatever else is on the disk.
         if (!IsPlainFileName(image)) {
             failure = "The ad's image " + name + " must be a file in the ad's folder, not \"" + image + "\"";

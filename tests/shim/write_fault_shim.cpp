@@ -30,10 +30,10 @@ int ErrorNamed(const char* name) {
 const Fault& TheFault() {
     static const Fault fault = [] {
         Fault f;
-        const char* spec = std::getenv("STOCKADE_FAULT");
-        const char* colon = spec ? std::strchr(spec, ':') : nullptr;
-        if (!colon || colon - spec >= static_cast<long>(sizeof f.call)) return f;
-        std::memcpy(f.call, spec, static_cast<size_t>(colon - spec));
+        const char* asked = std::getenv("STOCKADE_FAULT");
+        const char* colon = asked ? std::strchr(asked, ':') : nullptr;
+        if (!colon || colon - asked >= static_cast<long>(sizeof f.call)) return f;
+        std::memcpy(f.call, asked, static_cast<size_t>(colon - asked));
         f.error = ErrorNamed(colon + 1);
         return f;
     }();
