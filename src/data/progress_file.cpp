@@ -67,12 +67,8 @@ Json Progress::ToJson() const {
 
 std::optional<Progress> Progress::Parse(const std::string& text, std::vector<std::string>* notes,
                                         std::string* error) {
-    std::string why = "not a JSON object";
-    const Json j = JsonParse(text, &why);
-    if (j.is_discarded() || !j.is_object()) {
-        if (error) *error = why;
-        return std::nullopt;
-    }
+    const Json j = JsonParseObject(text, error);
+    if (j.is_discarded()) return std::nullopt;
     Progress p;
     if (const Json* stock = Section(j, "stock", false, notes)) {
         const std::pair<const char*, int*> stocks[] = {

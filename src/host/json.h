@@ -68,6 +68,16 @@ J JsonParse(std::string_view text, std::string* error = nullptr) {
     return j;
 }
 
+// JsonParse for a document that must be an object: anything else is discarded() too, with
+// "not a JSON object" in `error`.
+template <class J = Json>
+J JsonParseObject(std::string_view text, std::string* error = nullptr) {
+    J j = JsonParse<J>(text, error);
+    if (j.is_discarded() || j.is_object()) return j;
+    if (error) *error = "not a JSON object";
+    return J(J::value_t::discarded);
+}
+
 // Reads the JSON value `v` into `out` when it has a fitting type and, for numbers, fits the
 // range of T: a number that T cannot hold is refused, never converted. Integers accept any
 // number within range, truncated toward zero. Returns true when it was read.

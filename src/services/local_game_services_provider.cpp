@@ -37,12 +37,8 @@ void LocalGameServicesProvider::Authenticate(Done done) {
 
 std::optional<LocalGameServicesProvider::SavedFile> LocalGameServicesProvider::ParseSavedFile(
     std::string_view text, std::string* error) {
-    std::string why = "not a JSON object";
-    const Json j = JsonParse(text, &why);
-    if (j.is_discarded() || !j.is_object()) {
-        if (error) *error = why;
-        return std::nullopt;
-    }
+    const Json j = JsonParseObject(text, error);
+    if (j.is_discarded()) return std::nullopt;
     SavedFile saved;
     if (auto a = j.find("achievements"); a != j.end() && a->is_object())
         for (const auto& [id, entry] : a->items()) {

@@ -105,21 +105,17 @@ ServiceSettings ServiceSettings::Parse(const Json& document) {
 }
 
 std::optional<ServiceSettings> ServiceSettings::FromText(std::string_view text, std::string* error) {
-    std::string why = "not a JSON object";
-    const Json document = JsonParse(text, &why);
-    if (document.is_discarded() || !document.is_object()) {
-        if (error) *error = why;
-        return std::nullopt;
-    }
+    const Json document = JsonParseObject(text, error);
+    if (document.is_discarded()) return std::nullopt;
     return Parse(document);
 }
 
 ServiceSettings ServiceSettings::Load() {
     Json document = Json::object();
     if (auto text = Assets::LoadText(kAssetName)) {
-        std::string why = "not a JSON object";
-        document = JsonParse(*text, &why);
-        if (document.is_discarded() || !document.is_object()) {
+        std::string why;
+        document = JsonParseObject(*text, &why);
+        if (document.is_discarded()) {
             Log::Error("The services' settings (asset \"services\") cannot be read: " + why);
             document = Json::object();
         }
