@@ -169,10 +169,9 @@ void PhysicsScene::Remove(BoxCollider* collider) {
     collider->_index = SIZE_MAX;
 }
 
-bool PhysicsScene::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) const {
+template <class OnHit>
+void PhysicsScene::ForEachHit(const Ray& ray, int layerMask, const float& limit, OnHit onHit) const {
     const uint32_t mask = static_cast<uint32_t>(layerMask);
-    RaycastHit best;
-    best.distance = std::min(maxDistance, kInfinity);
     const FastRay fast(ray.origin, ray.direction);
     for (const BoxCollider* c : _colliders) {
         // Cheapest tests first: the layer, then the box's world bounds, then whether it is live.
@@ -180,14 +179,19 @@ bool PhysicsScene::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, i
         if (o.layer < 0 || o.layer >= LayerMask::kLayerCount || !(mask & (1u << o.layer))) continue;
         const BoxCollider::WorldBox& box = c->World();
         float enter = 0, exit = 0;
-        if (!box.valid || !Slabs(fast, box.min, box.max, &enter, &exit) || exit < 0 || enter > best.distance)
-            continue;
+        if (!box.valid || !Slabs(fast, box.min, box.max, &enter, &exit) || exit < 0 || enter > limit) continue;
         if (!c->IsActiveAndEnabled()) continue;
         RaycastHit candidate;
-        if (c->RaycastExact(box, ray, best.distance, &candidate) &&
-            (!best.collider || candidate.distance < best.distance))
-            best = candidate;
+        if (c->RaycastExact(box, ray, limit, &candidate)) onHit(candidate);
     }
+}
+
+bool PhysicsScene::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) const {
+    RaycastHit best;
+    best.distance = std::min(maxDistance, kInfinity);
+    ForEachHit(ray, layerMask, best.distance, [&best](const RaycastHit& candidate) {
+        if (!best.collider || candidate.distance < best.distance) best = candidate;
+    });
     if (!best.collider) return false;
     if (hit) *hit = best;
     return true;
@@ -196,24 +200,14 @@ bool PhysicsScene::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, i
 size_t PhysicsScene::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
                                 std::vector<RaycastHit>& hits) const {
     hits.clear();
-    const uint32_t mask = static_cast<uint32_t>(layerMask);
     const float limit = std::min(maxDistance, kInfinity);
-    const FastRay fast(ray.origin, ray.direction);
-    for (const BoxCollider* c : _colliders) {
-        const SceneObject& o = c->Owner();
-        if (o.layer < 0 || o.layer >= LayerMask::kLayerCount || !(mask & (1u << o.layer))) continue;
-        const BoxCollider::WorldBox& box = c->World();
-        float enter = 0, exit = 0;
-        if (!box.valid || !Slabs(fast, box.min, box.max, &enter, &exit) || exit < 0 || enter > limit) continue;
-        if (!c->IsActiveAndEnabled()) continue;
-        RaycastHit candidate;
-        if (!c->RaycastExact(box, ray, limit, &candidate)) continue;
+    ForEachHit(ray, layerMask, limit, [&hits](const RaycastHit& candidate) {
         // A ray crosses few boxes, so an insertion keeps them in order cheaply; after the
         // equal ones, so the first of a tie is the one Raycast picks.
         hits.push_back(candidate);
         for (size_t i = hits.size() - 1; i > 0 && hits[i - 1].distance > hits[i].distance; --i)
             std::swap(hits[i - 1], hits[i]);
-    }
+    });
     return hits.size();
 }
 

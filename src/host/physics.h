@@ -91,6 +91,10 @@ public:
 
 private:
     friend class BoxCollider;
+    // Calls onHit with every hit of a live box on `layerMask` no farther than `limit`, which
+    // the caller may lower as hits come (the nearest-hit search does).
+    template <class OnHit>
+    void ForEachHit(const Ray& ray, int layerMask, const float& limit, OnHit onHit) const;
     void Add(BoxCollider* collider);
     void Remove(BoxCollider* collider);
     std::vector<BoxCollider*> _colliders;
