@@ -130,7 +130,7 @@ namespace {
 // makes a long list of entries quadratic.
 class MemberCheck : public nlohmann::json_sax<Json> {
 public:
-    static constexpr size_t kMaxDepth = 64;  // a saved base nests four deep
+    static constexpr size_t kMaxDepth = kJsonMaxDepth;  // the limit of every file; a base nests four deep
     std::string oddity;  // the first found
     bool tooDeep = false;
 
