@@ -10,16 +10,6 @@
 #include "scene/scene_manager.h"
 #include "windows/train_troops_window_script.h"
 
-namespace {
-// True from the moment the object or a parent of it is destroyed until it is freed at the end
-// of the frame; its routines still run in between.
-bool IsLeaving(const SceneObject& object) {
-    for (const SceneObject* o = &object; o; o = o->Parent())
-        if (o->IsDestroyQueued()) return true;
-    return false;
-}
-}  // namespace
-
 TroopPrice TroopPrice::Of(const std::string& troopName) {
     if (troopName == "SwordMan") return {10, 10, 10, true};
     if (troopName == "Archer") return {10, 20, 30, true};
@@ -61,7 +51,7 @@ Routine TrainingScript::StartTraining(float seconds) {
     // A barrack that goes this frame (the home base swapped for an attack, or removed) would
     // put its troop into whatever scene comes next, where no army counts it. The order stays
     // queued: kept with the others, or refunded with them when the barrack was removed.
-    if (IsLeaving(Owner())) co_return;
+    if (Owner().IsLeaving()) co_return;
 
     SceneManager* scene = SceneManager::instance;
     if (scene && _baseItem) {

@@ -28,6 +28,12 @@ bool SceneObject::ActiveInHierarchy() const {
     return true;
 }
 
+bool SceneObject::IsLeaving() const {
+    for (const SceneObject* o = this; o; o = o->_parent)
+        if (o->IsDestroyQueued()) return true;
+    return false;
+}
+
 void SceneObject::SetActive(bool active) {
     _activeSelf = active;
     if (active && !BeingBuilt() && ActiveInHierarchy()) _engine->WakeTree(this);

@@ -38,6 +38,9 @@ public:
     bool ActiveSelf() const { return _activeSelf; }
     bool ActiveInHierarchy() const;
     void SetActive(bool active);
+    // True once it or a parent is destroyed, until it is freed at the end of the frame; its
+    // components (and their routines) still run in between.
+    bool IsLeaving() const;
 
     // --- Hierarchy
     SceneObject* Parent() const { return _parent; }

@@ -210,12 +210,6 @@ void Button::LateUpdate() {
 
 namespace {
 Ref<Button> g_clicking;
-
-bool OnItsWayOut(const SceneObject& object) {
-    for (const SceneObject* o = &object; o; o = o->Parent())
-        if (o->IsDestroyQueued()) return true;
-    return false;
-}
 }  // namespace
 
 Button* Button::Clicking() { return g_clicking.Get(); }
@@ -235,9 +229,9 @@ bool Button::Press() {
 }
 
 bool Button::CanClick() const {
-    if (!IsInteractable() || OnItsWayOut(Owner())) return false;
+    if (!IsInteractable() || Owner().IsLeaving()) return false;
     for (const Ref<SceneObject>& o : _opened)
-        if (const SceneObject* up = o.Get(); up && !OnItsWayOut(*up)) return false;
+        if (const SceneObject* up = o.Get(); up && !up->IsLeaving()) return false;
     return true;
 }
 
