@@ -216,15 +216,12 @@ std::optional<GameData> GameData::Parse(const std::string& text, std::string* er
     return data;
 }
 
-// --- The manager --------------------------------------------------------------
-
-namespace {
-SceneData ParseLayout(const std::string& text) {
-    Json j = JsonParse(text);
-    auto scene = SceneData::FromJson(j);
+SceneData SceneData::FromLayout(std::string_view text) {
+    auto scene = FromJson(JsonParse(text));
     return scene ? std::move(*scene) : SceneData{};
 }
-}  // namespace
+
+// --- The manager --------------------------------------------------------------
 
 void DataBaseManager::Awake() {
     instance = this;
@@ -317,7 +314,7 @@ SceneData& DataBaseManager::GetScene() {
                       ? "none of its " + std::to_string(_gameData.savedEntries) + " entries can be read"
                       : "it holds no entries";
         KeepAsideBeforeTheDefault(why);
-        _gameData.sceneData = ParseLayout(_defaultSceneData);
+        _gameData.sceneData = SceneData::FromLayout(_defaultSceneData);
         _gameData.savedEntries = _gameData.sceneData.items.size();
         _gameData.oddity.clear();
         SaveDataBase();
@@ -327,13 +324,13 @@ SceneData& DataBaseManager::GetScene() {
 
 void DataBaseManager::StartFromDefault(const std::string& why) {
     KeepAsideBeforeTheDefault(why);
-    _gameData.sceneData = ParseLayout(_defaultSceneData);
+    _gameData.sceneData = SceneData::FromLayout(_defaultSceneData);
     _gameData.savedEntries = _gameData.sceneData.items.size();
     _gameData.oddity.clear();
     SaveDataBase();
 }
 
-SceneData DataBaseManager::GetEnemyScene() const { return ParseLayout(_enemySceneData); }
+SceneData DataBaseManager::GetEnemyScene() const { return SceneData::FromLayout(_enemySceneData); }
 
 void DataBaseManager::UpdateItemData(const BaseItemScript& item) {
     Vec3 p = item.GetPosition();

@@ -63,6 +63,8 @@ struct SceneData {
     // members as whole numbers; one that lacks any is left out with a note.
     static std::optional<SceneData> FromJson(const Json& j, std::string* error = nullptr,
                                              EntryNotes* notes = nullptr);
+    // A built-in layout (kDefaultSceneData, kEnemySceneData); empty if it does not read.
+    static SceneData FromLayout(std::string_view text);
 };
 
 struct GameData {

@@ -329,11 +329,6 @@ bool HasBuilderHut(const std::vector<ItemData>& entries) {
         if (auto data = Items::GetItem(e.itemId); data && data->name == "BuilderHut") return true;
     return false;
 }
-
-SceneData DefaultBase() {
-    auto scene = SceneData::FromJson(Json::parse(kDefaultSceneData, nullptr, false));
-    return scene ? std::move(*scene) : SceneData{};
-}
 }  // namespace
 
 std::vector<ItemData> SceneManager::LoadableEntries(const std::string& text, EntryNotes* notes) {
@@ -343,7 +338,7 @@ std::vector<ItemData> SceneManager::LoadableEntries(const std::string& text, Ent
         std::vector<ItemData> standing = StandingEntries(data->sceneData.items, notes);
         if (HasBuilderHut(standing)) return standing;
     }
-    return StandingEntries(DefaultBase().items);
+    return StandingEntries(SceneData::FromLayout(kDefaultSceneData).items);
 }
 
 void SceneManager::LoadUserScene() {
