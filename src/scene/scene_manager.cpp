@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -22,6 +23,7 @@
 #include "data/utilities.h"
 #include "ground/ground_manager.h"
 #include "host/engine.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/scene_object.h"
 #include "items/base_item_script.h"
@@ -37,6 +39,25 @@ constexpr int kFirstInstanceId = 10000;
 constexpr int kInstanceIdBound = 99999;  // excluded
 constexpr int kInstanceIdDraws = 32;     // then the search walks the ids in order
 constexpr float kShowGridSeconds = 3;
+
+// Times a piece of work that a frame may pay for and notes it in the frame timeline.
+class NotedTime {
+public:
+    explicit NotedTime(const char* what) : _what(what) {
+        if (FrameNotes::Enabled()) _start = std::chrono::steady_clock::now();
+    }
+    ~NotedTime() {
+        if (FrameNotes::Enabled())
+            FrameNotes::Note(_what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _start)
+                                        .count());
+    }
+    NotedTime(const NotedTime&) = delete;
+    NotedTime& operator=(const NotedTime&) = delete;
+
+private:
+    const char* _what;
+    std::chrono::steady_clock::time_point _start{};
+};
 }  // namespace
 
 // --- Creation -----------------------------------------------------------------
@@ -342,6 +363,7 @@ std::vector<ItemData> SceneManager::LoadableEntries(const std::string& text, Ent
 }
 
 void SceneManager::LoadUserScene() {
+    const NotedTime noted("home base built");
     ClearScene();
     GroundManager* ground = GroundManager::instance;
     if (ground) ground->UpdateAllNodes();
@@ -396,6 +418,7 @@ void SceneManager::LoadUserScene() {
 }
 
 void SceneManager::LoadEnemyScene() {
+    const NotedTime noted("enemy base built");
     if (UIManager::instance) UIManager::instance->ShowAttackOverlayWindow();
     ClearScene();
     if (DataBaseManager::instance) {
@@ -440,6 +463,7 @@ SceneObject* SceneManager::ShowParticle(const Template& effect, Vec3 position) {
 }
 
 void SceneManager::UpdateWalls() {
+    const NotedTime noted("walls joined");
     for (BaseItemScript* item : GetAllItems())
         if (item->HasName("Wall")) item->UpdateWall();
 }
