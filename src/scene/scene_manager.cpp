@@ -168,7 +168,9 @@ BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int 
     }
     if (!item->IsCharacter() && GroundManager::instance)
         GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::ADD);
-    if (item->HasName("Wall") && !_loadingBase) UpdateWalls();
+    // A base being loaded joins its walls once it all stands: joining every wall after each
+    // one added grew with the square of the walls.
+    if (item->HasName("Wall") && !_loadingBase) JoinWallsAround(*item);
     if (item->HasName("SwordMan")) ++_swordManCountT;
     if (item->HasName("Archer")) ++_archerCountT;
     return item;
@@ -259,7 +261,7 @@ void SceneManager::RemoveItem(BaseItemScript* item) {
         _itemInstances.Erase(item->instanceId);
         if (!item->IsCharacter() && GroundManager::instance)
             GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::REMOVE);
-        if (item->HasName("Wall")) UpdateWalls();  // its neighbours stop joining toward it
+        if (item->HasName("Wall")) JoinWallsAround(*item);  // its neighbours stop joining toward it
     }
     Destroy(&item->Owner());
 }
@@ -422,10 +424,12 @@ void SceneManager::LoadEnemyScene() {
     if (UIManager::instance) UIManager::instance->ShowAttackOverlayWindow();
     ClearScene();
     if (DataBaseManager::instance) {
+        _loadingBase = true;
         for (const ItemData& e : DataBaseManager::instance->GetEnemyScene().items) {
             if (BaseItemScript* item = AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, false))
                 item->OnItemDestroy.Subscribe(this, &SceneManager::OnEnemyItemDestroy);
         }
+        _loadingBase = false;
     }
     if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
     UpdateWalls();
@@ -466,6 +470,19 @@ void SceneManager::UpdateWalls() {
     const NotedTime noted("walls joined");
     for (BaseItemScript* item : GetAllItems())
         if (item->HasName("Wall")) item->UpdateWall();
+}
+
+void SceneManager::JoinWallsAround(BaseItemScript& wall) {
+    // A wall joins toward the walls at +x and +z, so what stands on this wall's cell (a wall
+    // or, once it is lifted or gone, nothing) tells only the walls at -x and -z; the wall
+    // itself looks at its own neighbours. Walls are one cell.
+    wall.UpdateWall();
+    GroundManager* ground = GroundManager::instance;
+    if (!ground) return;
+    for (const Vec3 step : {Vec3{1, 0, 0}, Vec3{0, 0, 1}})
+        if (BaseItemScript* other = ground->GetItemInPosition(wall.GetPosition() - step);
+            other && other != &wall && other->HasName("Wall"))
+            other->UpdateWall();
 }
 
 void SceneManager::EnterNormalMode() {
@@ -558,7 +575,7 @@ void SceneManager::OnItemDragStart(CameraEventPtr evt) {
     if (!item || item != selectedItem.Get()) return;
     _dragItem = item;
     item->OnItemDragStart(*evt);
-    if (item->HasName("Wall")) UpdateWalls();
+    if (item->HasName("Wall")) JoinWallsAround(*item);  // lifted: its neighbours stop joining toward it
 }
 
 void SceneManager::OnItemDrag(CameraEventPtr evt) {
@@ -572,7 +589,7 @@ void SceneManager::OnItemDragStop(CameraEventPtr evt) {
     if (!item) return;
     // A drag stop carries nothing: the item is the one the drag started on.
     item->OnItemDragStop(evt.get());
-    if (item->HasName("Wall")) UpdateWalls();
+    if (item->HasName("Wall")) JoinWallsAround(*item);
     _dragItem = nullptr;
 }
 
@@ -620,7 +637,7 @@ bool SceneManager::CollectIfReady(BaseItemScript& item) {
 
 void SceneManager::Deselect(BaseItemScript& item) {
     item.SetSelected(false);
-    if (item.HasName("Wall")) UpdateWalls();  // it may have gone back between other walls
+    if (item.HasName("Wall")) JoinWallsAround(item);  // it may have gone back between other walls
 }
 
 void SceneManager::PutDownLiftedItem() {
