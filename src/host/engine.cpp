@@ -38,7 +38,20 @@ SceneObject* Engine::AddRoot(std::unique_ptr<SceneObject> object) {
 
 std::unique_ptr<SceneObject> Engine::Detach(SceneObject* object) {
     auto& list = object->_parent ? object->_parent->_children : _roots;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == object; });
+    // Looked for from both ends at once: the object leaving is nearly always one of the oldest
+    // (a scene cleared in the order it was built) or the newest (a picture made under the items
+    // and moved at once into its item), and a parent may hold thousands.
+    auto it = list.end();
+    for (size_t front = 0, back = list.size(); front < back; ++front) {
+        if (list[front].get() == object) {
+            it = list.begin() + static_cast<std::ptrdiff_t>(front);
+            break;
+        }
+        if (list[--back].get() == object) {
+            it = list.begin() + static_cast<std::ptrdiff_t>(back);
+            break;
+        }
+    }
     if (it == list.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
