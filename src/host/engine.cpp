@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
+#include "host/frame_notes.h"
 #include "host/log.h"
 
 namespace {
@@ -80,6 +82,17 @@ void Engine::CallOnDestroy(SceneObject* object) {
 }
 
 void Engine::FlushDestroyed() {
+    // A scene cleared frees thousands of objects at once: the frame timeline says so.
+    constexpr size_t kManyObjects = 500;
+    const bool noted = FrameNotes::Enabled() && _destroyQueue.size() >= kManyObjects;
+    const auto started = noted ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    FlushDestroyQueue();
+    if (noted)
+        FrameNotes::Note("objects freed",
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+}
+
+void Engine::FlushDestroyQueue() {
     while (!_destroyQueue.empty()) {
         std::vector<Doomed> batch;
         batch.swap(_destroyQueue);

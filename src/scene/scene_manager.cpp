@@ -402,6 +402,7 @@ void SceneManager::LoadUserScene() {
     }
     const std::vector<BaseItemScript*> camps = GetArmyCamps();
     if (!camps.empty()) {
+        const NotedTime troopsNoted("troops placed at the camps");
         auto placeTroops = [&](int count, int itemId) {
             for (int i = 0; i < count; ++i) {
                 BaseItemScript* camp = camps[static_cast<size_t>(GameRandom().Range(0, static_cast<int>(camps.size())))];
@@ -539,6 +540,7 @@ void SceneManager::OnUnitDied(BaseItemScript*) {
 }
 
 void SceneManager::AnnounceResult(bool victory) {
+    FrameNotes::Note("attack result shown");
     _attackDecided = true;
     // Dropped troops are used up, whether they stand or not.
     _swordManCount = _swordManCountr;
