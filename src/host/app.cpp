@@ -120,9 +120,13 @@ public:
         std::fprintf(_file, "frame %lld %.1f ms  logic %.1f  sound %.1f  list %.1f  gpu %.1f%s%s\n",
                      static_cast<long long>(f), total, logic, sound, list, gpu, notes.empty() ? "" : "  | ",
                      notes.c_str());
+        std::fflush(_file);  // a script watching the run sees each frame as it ends
     }
     // From the launch to the first frame shown: what a player waits for the window.
-    void StartUp(double ms) { std::fprintf(_file, "start-up %.1f ms\n", ms); }
+    void StartUp(double ms) {
+        std::fprintf(_file, "start-up %.1f ms\n", ms);
+        std::fflush(_file);
+    }
 
 private:
     FILE* _file = nullptr;
