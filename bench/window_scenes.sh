@@ -52,9 +52,9 @@ wave() { awk -v f="$1" -v lo="$2" -v hi="$3" -v p="$4" \
 
 # The ground in front of the base dragged left and right the whole time.
 {
-    echo "at $warm down 390 120"
-    for ((f = warm + 1; f < warm + frames; ++f)); do echo "at $f move $(wave $((f - warm)) 390 890 120) 120"; done
-    echo "at $((warm + frames)) up 390 120"
+    echo "at $warm down 640 120"
+    for ((f = warm + 1; f < warm + frames; ++f)); do echo "at $f move $(wave $((f - warm + 30)) 390 890 120) 120"; done
+    echo "at $((warm + frames)) up 640 120"
 } >"$work/pan.txt"
 
 # The wheel turned in for half a second, then out, the whole time.
@@ -65,12 +65,12 @@ wave() { awk -v f="$1" -v lo="$2" -v hi="$3" -v p="$4" \
     done
 } >"$work/zoom.txt"
 
-# The shop open and its list of categories dragged left and right.
+# The shop open and its list of categories dragged to the left and back (it starts at its left end).
 {
     echo "at 30 press ShopButton"
-    echo "at $warm down 400 320"
-    for ((f = warm + 1; f < warm + frames; ++f)); do echo "at $f move $(wave $((f - warm)) 400 880 120) 320"; done
-    echo "at $((warm + frames)) up 400 320"
+    echo "at $warm down 880 320"
+    for ((f = warm + 1; f < warm + frames; ++f)); do echo "at $f move $(wave $((f - warm)) 880 400 120) 320"; done
+    echo "at $((warm + frames)) up 880 320"
 } >"$work/shop.txt"
 
 # Open ground around the enemy base, for the troops.
