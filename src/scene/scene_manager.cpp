@@ -278,8 +278,11 @@ void SceneManager::ClearScene() {
     if (_homeLoaded) KeepHomeProgress();
     _homeLoaded = false;
     ForgetSelection();
-    for (auto& [id, ref] : _itemInstances)
-        if (BaseItemScript* item = ref.Get()) Destroy(&item->Owner());
+    // Against the registry's order, which is nearly the order the items were made in: each then
+    // leaves near the end of the items' list of children, and freeing a base of thousands does
+    // not shift the rest of that list down once per item.
+    const std::vector<BaseItemScript*> items = GetAllItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) Destroy(&(*it)->Owner());
     _itemInstances = {};
 }
 
