@@ -1,14 +1,18 @@
 // Entering a base and placing in it: a home base of N walls against one of N small trees (the
 // same footprint, pictures and components, but no joins), at two sizes so that a cost growing
-// with the square shows as a ratio of four instead of two; and one wall or tree placed and
-// removed in play in a base of 500 walls.
+// with the square shows as a ratio of four instead of two; one wall or tree placed and removed
+// in play in a base of 500 walls; and the default base entered with an army of 2,000 troops at
+// its camps, against the same base without camps (so without troops).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "data/built_in_layouts.h"
 #include "data/data_base_manager.h"
 #include "host/engine.h"
 #include "host/storage.h"
@@ -17,7 +21,7 @@
 #include "templates/game_scene.h"
 
 namespace {
-constexpr int kWall = 7666, kTree = 1251, kBuilderHut = 3635;  // the tree is one cell, like a wall
+constexpr int kWall = 7666, kTree = 1251, kBuilderHut = 3635, kArmyCamp = 2728;  // the tree is one cell, like a wall
 
 struct Game {
     std::unique_ptr<Engine> engine;
@@ -26,6 +30,10 @@ struct Game {
     Game() {
         if (!::mkdtemp(dataDir.data())) dataDir = "/tmp";
         Storage::SetPersistentDataPath(dataDir);
+        std::filesystem::create_directories(dataDir + "/StreamingAssets");
+        Storage::WriteAllText(dataDir + "/StreamingAssets/progress.json",
+                              R"({"stock":{"gold":150,"elixir":150,"water":150,"money":150,"diamond":0},)"
+                              R"("army":{"swordMan":1000,"archer":1000},"training":[],"construction":[]})");
         engine = std::make_unique<Engine>();
         engine->random.Seed(3);
         BuildGameScene();
@@ -69,6 +77,31 @@ void BM_EnterBaseOfTrees(benchmark::State& state) { EnterBase(state, kTree); }
 // until the entries alone fill the benchmark's time.
 BENCHMARK(BM_EnterBaseOfWalls)->Arg(250)->Arg(500)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterBaseOfTrees)->Arg(250)->Arg(500)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The army stands only where there are camps: without them, entering places no troop. The base
+// is entered as a return home enters it, behind the curtain (which also counts the army afresh);
+// an iteration's time is its longest frame, the one that builds the base.
+void EnterDefaultBase(benchmark::State& state, bool camps) {
+    Game& game = TheGame();
+    std::vector<ItemData>& items = DataBaseManager::instance->GetScene().items;
+    items = SceneData::FromLayout(kDefaultSceneData).items;
+    if (!camps) std::erase_if(items, [](const ItemData& e) { return e.itemId == kArmyCamp; });
+    for (auto _ : state) {
+        SceneManager::instance->EnterNormalMode();
+        double longest = 0;
+        for (int i = 0; i < 60; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            game.Tick();
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.SetIterationTime(longest);
+    }
+    state.counters["items"] = static_cast<double>(SceneManager::instance->GetItemInstances().Size());
+}
+void BM_EnterDefaultBaseWith2000Troops(benchmark::State& state) { EnterDefaultBase(state, true); }
+void BM_EnterDefaultBaseWithoutCamps(benchmark::State& state) { EnterDefaultBase(state, false); }
+BENCHMARK(BM_EnterDefaultBaseWith2000Troops)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterDefaultBaseWithoutCamps)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void PlaceInBaseOfWalls(benchmark::State& state, int itemId) {
     Game& game = TheGame();

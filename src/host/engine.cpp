@@ -196,6 +196,9 @@ void Engine::Tick(double gameDelta, double realDelta) {
 void Engine::RunStarts() {
     std::vector<ObjectId> pending;
     pending.swap(_pendingStart);
+    // Components under an inactive object wait here frame after frame (thousands with a big
+    // army): the list is made at its size at once rather than grown again every frame.
+    _pendingStart.reserve(pending.size());
     for (ObjectId id : pending) {
         auto* c = static_cast<Component*>(ObjectTable::Lookup(id));
         if (!c || c->_started) continue;
