@@ -1,7 +1,11 @@
 // Placed items: footprints, the tower's archer, builders at work, wanderers, walls and dragging.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "camera/camera_event.h"
 #include "data/data_base_manager.h"
+#include "host/frame_notes.h"
 #include "ground/ground_manager.h"
 #include "ground/walker_script.h"
 #include "items/base_item_script.h"
@@ -196,6 +200,60 @@ TEST_F(BaseItemTest, WallSegmentsJoinTowardTheirNeighboursAtPlusXAndPlusZ) {
     b->OnItemDragStart({{6, 0, 5}, b});
     Scene().UpdateWalls();
     EXPECT_EQ(a->wallFrame, 2);
+}
+
+// Walls placed, moved and removed one at a time join only around the wall concerned, and a
+// base that is loaded joins its walls once: each shape must be what joining every wall gives.
+TEST_F(BaseItemTest, WallsJoinedOneAtATimeOrOncePerLoadTakeTheShapesOfAWholeJoin) {
+    constexpr int kWall = 7666;
+    // An L, a square and a lone segment:  frame = +x neighbour (1) + +z neighbour (2).
+    const std::pair<int, int> cells[] = {{5, 5}, {6, 5}, {7, 5}, {5, 6}, {5, 7},
+                                         {10, 10}, {11, 10}, {10, 11}, {11, 11}, {20, 20}};
+    std::map<std::pair<int, int>, BaseItemScript*> walls;
+    for (auto [x, z] : cells) walls[{x, z}] = Add(kWall, x, z);
+    auto at = [&](int x, int z) { return walls[{x, z}]; };
+    auto frames = [&] {
+        std::map<std::pair<int, int>, int> f;
+        for (BaseItemScript* item : Scene().GetAllItems())
+            if (item->HasName("Wall") && !item->Owner().IsDestroyQueued())
+                f[{static_cast<int>(item->GetPosition().x), static_cast<int>(item->GetPosition().z)}] = item->wallFrame;
+        return f;
+    };
+    auto expectWholeJoin = [&](const char* after) {
+        const auto joined = frames();
+        Scene().UpdateWalls();
+        EXPECT_EQ(joined, frames()) << after;
+    };
+    const std::map<std::pair<int, int>, int> shapes = {{{5, 5}, 3},   {{6, 5}, 1},   {{7, 5}, 0},   {{5, 6}, 2},
+                                                       {{5, 7}, 0},   {{10, 10}, 3}, {{11, 10}, 2}, {{10, 11}, 1},
+                                                       {{11, 11}, 0}, {{20, 20}, 0}};
+    EXPECT_EQ(frames(), shapes);
+    expectWholeJoin("placed one by one");
+
+    // The corner is dragged away and dropped beside the lone segment, then the square loses one.
+    BaseItemScript* corner = at(5, 5);
+    Scene().OnItemTap(std::make_shared<CameraEvent>(CameraEvent{{5.5f, 0, 5.5f}, corner}));
+    auto drag = std::make_shared<CameraEvent>(CameraEvent{{5.5f, 0, 5.5f}, corner});
+    Scene().OnItemDragStart(drag);
+    EXPECT_EQ(at(6, 5)->wallFrame, 1) << "the lifted corner is no neighbour, but 7,5 still is";
+    expectWholeJoin("lifted");
+    Scene().OnItemDrag(std::make_shared<CameraEvent>(CameraEvent{{19.5f, 0, 20.5f}, corner}));
+    Scene().OnItemDragStop(nullptr);
+    ASSERT_EQ(corner->GetPosition(), (Vec3{19, 0, 20}));
+    EXPECT_EQ(corner->wallFrame, 1);
+    expectWholeJoin("put down beside the lone segment");
+    Scene().RemoveItem(at(11, 10));
+    EXPECT_EQ(at(10, 10)->wallFrame, 2);
+    expectWholeJoin("removed");
+
+    // Entering the enemy base joins its walls in one pass, however many it has.
+    FrameNotes::Enable(true);
+    Scene().LoadEnemyScene();
+    const std::string notes = FrameNotes::Take();
+    FrameNotes::Enable(false);
+    EXPECT_NE(notes.find("walls joined ("), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("walls joined x"), std::string::npos) << notes;
+    expectWholeJoin("the enemy base loaded");
 }
 
 }  // namespace

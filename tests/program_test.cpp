@@ -88,12 +88,40 @@ TEST_F(ProgramTest, BadCommandLinesGiveOneLineAndStatusTwo) {
         {"--headless --dump-state " + (dir / "no/such/folder/s.json"), "does not exist"},
         {"--headless --data-dir " + (dir / "file"), "is not a folder"},
         {"--headless --size 12", "--size"},
+        {"--headless --frame-log " + (dir / "no/such/folder/frames.txt"), "--frame-log"},
     };
     for (const auto& [args, mention] : cases) {
         Outcome r = Stockade(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(Lines(r.err), 1) << args << ": " << r.err;
         EXPECT_NE(r.err.find(mention), std::string::npos) << args << ": " << r.err;
+    }
+}
+
+// The frame timeline: a line for every frame played, in order, with its parts, and the frame
+// that builds the home base says so; with or without a benchmark.
+TEST_F(ProgramTest, TheFrameLogHasALineForEveryFrameWithItsPartsAndWhatItPaidFor) {
+    const std::pair<std::string, int> runs[] = {{"--frames 30", 30}, {"--bench-frames 5", 65}};
+    for (const auto& [run, frames] : runs) {
+        const std::string log = dir / "frames.txt", data = dir / ("data" + std::to_string(frames));
+        ASSERT_EQ(Stockade("--headless --seed 1 --data-dir " + data + " " + run + " --frame-log " + log).status, 0);
+        std::istringstream lines(Storage::ReadAllText(log).value_or(""));
+        int next = 0, builtAt = -1, startUps = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("start-up ", 0) == 0) {
+                ++startUps;
+                continue;
+            }
+            ASSERT_EQ(line.rfind("frame " + std::to_string(next) + " ", 0), 0u) << run << ": " << line;
+            for (const char* part : {" ms  logic ", "  sound ", "  list ", "  gpu "})
+                EXPECT_NE(line.find(part), std::string::npos) << run << ": " << line;
+            if (line.find("| ") != std::string::npos && line.find("home base built (") != std::string::npos)
+                builtAt = next;
+            ++next;
+        }
+        EXPECT_EQ(next, frames) << run;
+        EXPECT_EQ(startUps, 1) << run;
+        EXPECT_GT(builtAt, 0) << run << ": the home base is built behind the curtain, after the first frame";
     }
 }
 

@@ -47,6 +47,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     app.add_option("--record", o.record, "Write the player's input in the --script format (window)");
     app.add_option("--bench-frames", o.benchFrames, "After 60 frames loading the base, time this many and print the figures")
         ->check(CLI::PositiveNumber);
+    app.add_option("--frame-log", o.frameLog,
+                   "Write one line per frame: its time, its parts and what made it slow");
     std::string size;
     app.add_option("--size", size, "Window size, WxH (default 1280x720)");
     app.add_flag("--render-test", result.renderTest,
@@ -83,6 +85,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     for (auto problem : {CheckOutput("--dump-state", o.dumpState), CheckOutput("--audio-out", o.audioOut),
                          CheckOutput("--screenshot", o.screenshot), CheckOutput("--record", o.record),
+                         CheckOutput("--frame-log", o.frameLog),
                          CheckInput("--script", o.script)}) {
         if (problem) {
             result.exitStatus = Fail(*problem);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "host/backend.h"
 #include "host/camera.h"
 #include "host/engine.h"
+#include "host/frame_notes.h"
 #include "host/input_script.h"
 #include "host/log.h"
 #include "host/render.h"
@@ -97,6 +99,38 @@ void PrintFrameTimes(const FrameTimes& t, const std::vector<double>& warmUp, dou
         std::printf("  before them, %zu frames loading the base: worst %.3f ms  over %.1f ms: %ld\n", warmUp.size(),
                     SpreadOf(warmUp).worst, kFrameBudgetMs, OverBudget(warmUp));
 }
+
+// --- Frame timeline ---------------------------------------------------------------
+
+// --frame-log: one line a frame, written as the run goes so that a run cut short keeps what it
+// had, e.g. "frame 20 81.2 ms  logic 61.0  sound 0.1  list 2.1  gpu 18.0  | base built (8.1 ms)".
+class FrameLog {
+public:
+    ~FrameLog() {
+        if (_file) std::fclose(_file);
+    }
+    bool Open(const std::string& path, std::string* why) {
+        _file = std::fopen(path.c_str(), "w");
+        if (!_file) *why = std::strerror(errno);
+        return _file != nullptr;
+    }
+    explicit operator bool() const { return _file != nullptr; }
+    void Frame(int64_t f, double total, double logic, double sound, double list, double gpu) {
+        const std::string notes = FrameNotes::Take();
+        std::fprintf(_file, "frame %lld %.1f ms  logic %.1f  sound %.1f  list %.1f  gpu %.1f%s%s\n",
+                     static_cast<long long>(f), total, logic, sound, list, gpu, notes.empty() ? "" : "  | ",
+                     notes.c_str());
+        std::fflush(_file);  // a script watching the run sees each frame as it ends
+    }
+    // From the launch to the first frame shown: what a player waits for the window.
+    void StartUp(double ms) {
+        std::fprintf(_file, "start-up %.1f ms\n", ms);
+        std::fflush(_file);
+    }
+
+private:
+    FILE* _file = nullptr;
+};
 
 // A window whose frames each play a fixed 1/60 s keeps to 60 frames a second of real time,
 // whatever the display's rate: each frame waits for its slot, and a late one moves the
@@ -192,6 +226,17 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
     if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
     if (hooks.claimDataFolder)
         if (std::optional<int> status = hooks.claimDataFolder(Storage::PersistentDataPath())) return *status;
+    FrameLog frameLog;
+    if (!options.frameLog.empty()) {
+        std::string why;
+        if (!frameLog.Open(options.frameLog, &why)) {
+            std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.frameLog.c_str(), why.c_str());
+            backend->Shutdown();
+            return 2;
+        }
+    }
+    // What the scene's start-up pass notes is told with the first frame.
+    FrameNotes::Enable(static_cast<bool>(frameLog));
     int status = 0;
     {
         Engine engine;
@@ -239,6 +284,12 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             backend->Present();
             const auto shown = SteadyClock::now();
             if (f == 0) startupMs = MillisecondsBetween(launched, shown);
+            if (frameLog) {
+                frameLog.Frame(f, MillisecondsBetween(start, shown), MillisecondsBetween(start, ticked),
+                               MillisecondsBetween(ticked, mixed), MillisecondsBetween(mixed, listed),
+                               MillisecondsBetween(listed, shown));
+                if (f == 0) frameLog.StartUp(startupMs);
+            }
             if (bench && f < warmUp) {
                 warmUpTimes.push_back(MillisecondsBetween(start, shown));
             } else if (bench) {
@@ -292,6 +343,7 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         }
         engine.DestroyAll();
     }
+    FrameNotes::Enable(false);
     backend->Shutdown();
     return status;
 }

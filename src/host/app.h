@@ -25,6 +25,7 @@ struct AppOptions {
     std::string script;
     std::string record;
     int64_t benchFrames = 0;
+    std::string frameLog;  // one line per frame: its time, its parts and its notes
     int width = 1280;
     int height = 720;
 };

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
+#include "host/frame_notes.h"
 #include "host/log.h"
 
 namespace {
@@ -38,7 +40,20 @@ SceneObject* Engine::AddRoot(std::unique_ptr<SceneObject> object) {
 
 std::unique_ptr<SceneObject> Engine::Detach(SceneObject* object) {
     auto& list = object->_parent ? object->_parent->_children : _roots;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == object; });
+    // Looked for from both ends at once: the object leaving is nearly always one of the oldest
+    // (a scene cleared in the order it was built) or the newest (a picture made under the items
+    // and moved at once into its item), and a parent may hold thousands.
+    auto it = list.end();
+    for (size_t front = 0, back = list.size(); front < back; ++front) {
+        if (list[front].get() == object) {
+            it = list.begin() + static_cast<std::ptrdiff_t>(front);
+            break;
+        }
+        if (list[--back].get() == object) {
+            it = list.begin() + static_cast<std::ptrdiff_t>(back);
+            break;
+        }
+    }
     if (it == list.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
@@ -67,6 +82,17 @@ void Engine::CallOnDestroy(SceneObject* object) {
 }
 
 void Engine::FlushDestroyed() {
+    // A scene cleared frees thousands of objects at once: the frame timeline says so.
+    constexpr size_t kManyObjects = 500;
+    const bool noted = FrameNotes::Enabled() && _destroyQueue.size() >= kManyObjects;
+    const auto started = noted ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    FlushDestroyQueue();
+    if (noted)
+        FrameNotes::Note("objects freed",
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+}
+
+void Engine::FlushDestroyQueue() {
     while (!_destroyQueue.empty()) {
         std::vector<Doomed> batch;
         batch.swap(_destroyQueue);
@@ -170,6 +196,9 @@ void Engine::Tick(double gameDelta, double realDelta) {
 void Engine::RunStarts() {
     std::vector<ObjectId> pending;
     pending.swap(_pendingStart);
+    // Components under an inactive object wait here frame after frame (thousands with a big
+    // army): the list is made at its size at once rather than grown again every frame.
+    _pendingStart.reserve(pending.size());
     for (ObjectId id : pending) {
         auto* c = static_cast<Component*>(ObjectTable::Lookup(id));
         if (!c || c->_started) continue;

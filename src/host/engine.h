@@ -84,6 +84,7 @@ public:
     size_t RoutineCount() const;
 
 private:
+    void FlushDestroyQueue();  // FlushDestroyed's work, apart from its note
     friend class SceneObject;
     friend class Component;
     friend detail::RoutineTask* detail::CurrentRoutineTask();

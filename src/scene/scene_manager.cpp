@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -22,6 +23,7 @@
 #include "data/utilities.h"
 #include "ground/ground_manager.h"
 #include "host/engine.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/scene_object.h"
 #include "items/base_item_script.h"
@@ -37,6 +39,25 @@ constexpr int kFirstInstanceId = 10000;
 constexpr int kInstanceIdBound = 99999;  // excluded
 constexpr int kInstanceIdDraws = 32;     // then the search walks the ids in order
 constexpr float kShowGridSeconds = 3;
+
+// Times a piece of work that a frame may pay for and notes it in the frame timeline.
+class NotedTime {
+public:
+    explicit NotedTime(const char* what) : _what(what) {
+        if (FrameNotes::Enabled()) _start = std::chrono::steady_clock::now();
+    }
+    ~NotedTime() {
+        if (FrameNotes::Enabled())
+            FrameNotes::Note(_what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _start)
+                                        .count());
+    }
+    NotedTime(const NotedTime&) = delete;
+    NotedTime& operator=(const NotedTime&) = delete;
+
+private:
+    const char* _what;
+    std::chrono::steady_clock::time_point _start{};
+};
 }  // namespace
 
 // --- Creation -----------------------------------------------------------------
@@ -147,7 +168,9 @@ BaseItemScript* SceneManager::AddItem(int itemId, int instanceId, int posX, int 
     }
     if (!item->IsCharacter() && GroundManager::instance)
         GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::ADD);
-    if (item->HasName("Wall") && !_loadingBase) UpdateWalls();
+    // A base being loaded joins its walls once it all stands: joining every wall after each
+    // one added grew with the square of the walls.
+    if (item->HasName("Wall") && !_loadingBase) JoinWallsAround(*item);
     if (item->HasName("SwordMan")) ++_swordManCountT;
     if (item->HasName("Archer")) ++_archerCountT;
     return item;
@@ -238,7 +261,7 @@ void SceneManager::RemoveItem(BaseItemScript* item) {
         _itemInstances.Erase(item->instanceId);
         if (!item->IsCharacter() && GroundManager::instance)
             GroundManager::instance->UpdateBaseItemNodes(*item, GroundManager::Action::REMOVE);
-        if (item->HasName("Wall")) UpdateWalls();  // its neighbours stop joining toward it
+        if (item->HasName("Wall")) JoinWallsAround(*item);  // its neighbours stop joining toward it
     }
     Destroy(&item->Owner());
 }
@@ -255,8 +278,11 @@ void SceneManager::ClearScene() {
     if (_homeLoaded) KeepHomeProgress();
     _homeLoaded = false;
     ForgetSelection();
-    for (auto& [id, ref] : _itemInstances)
-        if (BaseItemScript* item = ref.Get()) Destroy(&item->Owner());
+    // Against the registry's order, which is nearly the order the items were made in: each then
+    // leaves near the end of the items' list of children, and freeing a base of thousands does
+    // not shift the rest of that list down once per item.
+    const std::vector<BaseItemScript*> items = GetAllItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) Destroy(&(*it)->Owner());
     _itemInstances = {};
 }
 
@@ -342,6 +368,7 @@ std::vector<ItemData> SceneManager::LoadableEntries(const std::string& text, Ent
 }
 
 void SceneManager::LoadUserScene() {
+    const NotedTime noted("home base built");
     ClearScene();
     GroundManager* ground = GroundManager::instance;
     if (ground) ground->UpdateAllNodes();
@@ -378,6 +405,7 @@ void SceneManager::LoadUserScene() {
     }
     const std::vector<BaseItemScript*> camps = GetArmyCamps();
     if (!camps.empty()) {
+        const NotedTime troopsNoted("troops placed at the camps");
         auto placeTroops = [&](int count, int itemId) {
             for (int i = 0; i < count; ++i) {
                 BaseItemScript* camp = camps[static_cast<size_t>(GameRandom().Range(0, static_cast<int>(camps.size())))];
@@ -396,13 +424,16 @@ void SceneManager::LoadUserScene() {
 }
 
 void SceneManager::LoadEnemyScene() {
+    const NotedTime noted("enemy base built");
     if (UIManager::instance) UIManager::instance->ShowAttackOverlayWindow();
     ClearScene();
     if (DataBaseManager::instance) {
+        _loadingBase = true;
         for (const ItemData& e : DataBaseManager::instance->GetEnemyScene().items) {
             if (BaseItemScript* item = AddItem(e.itemId, e.instanceId, e.posX, e.posZ, true, false))
                 item->OnItemDestroy.Subscribe(this, &SceneManager::OnEnemyItemDestroy);
         }
+        _loadingBase = false;
     }
     if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
     UpdateWalls();
@@ -440,8 +471,22 @@ SceneObject* SceneManager::ShowParticle(const Template& effect, Vec3 position) {
 }
 
 void SceneManager::UpdateWalls() {
+    const NotedTime noted("walls joined");
     for (BaseItemScript* item : GetAllItems())
         if (item->HasName("Wall")) item->UpdateWall();
+}
+
+void SceneManager::JoinWallsAround(BaseItemScript& wall) {
+    // A wall joins toward the walls at +x and +z, so what stands on this wall's cell (a wall
+    // or, once it is lifted or gone, nothing) tells only the walls at -x and -z; the wall
+    // itself looks at its own neighbours. Walls are one cell.
+    wall.UpdateWall();
+    GroundManager* ground = GroundManager::instance;
+    if (!ground) return;
+    for (const Vec3 step : {Vec3{1, 0, 0}, Vec3{0, 0, 1}})
+        if (BaseItemScript* other = ground->GetItemInPosition(wall.GetPosition() - step);
+            other && other != &wall && other->HasName("Wall"))
+            other->UpdateWall();
 }
 
 void SceneManager::EnterNormalMode() {
@@ -498,6 +543,7 @@ void SceneManager::OnUnitDied(BaseItemScript*) {
 }
 
 void SceneManager::AnnounceResult(bool victory) {
+    FrameNotes::Note("attack result shown");
     _attackDecided = true;
     // Dropped troops are used up, whether they stand or not.
     _swordManCount = _swordManCountr;
@@ -534,7 +580,7 @@ void SceneManager::OnItemDragStart(CameraEventPtr evt) {
     if (!item || item != selectedItem.Get()) return;
     _dragItem = item;
     item->OnItemDragStart(*evt);
-    if (item->HasName("Wall")) UpdateWalls();
+    if (item->HasName("Wall")) JoinWallsAround(*item);  // lifted: its neighbours stop joining toward it
 }
 
 void SceneManager::OnItemDrag(CameraEventPtr evt) {
@@ -548,7 +594,7 @@ void SceneManager::OnItemDragStop(CameraEventPtr evt) {
     if (!item) return;
     // A drag stop carries nothing: the item is the one the drag started on.
     item->OnItemDragStop(evt.get());
-    if (item->HasName("Wall")) UpdateWalls();
+    if (item->HasName("Wall")) JoinWallsAround(*item);
     _dragItem = nullptr;
 }
 
@@ -596,7 +642,7 @@ bool SceneManager::CollectIfReady(BaseItemScript& item) {
 
 void SceneManager::Deselect(BaseItemScript& item) {
     item.SetSelected(false);
-    if (item.HasName("Wall")) UpdateWalls();  // it may have gone back between other walls
+    if (item.HasName("Wall")) JoinWallsAround(item);  // it may have gone back between other walls
 }
 
 void SceneManager::PutDownLiftedItem() {

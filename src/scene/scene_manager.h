@@ -119,7 +119,11 @@ public:
     void LoadEnemyScene();
     std::vector<BaseItemScript*> GetArmyCamps() const;
     BaseItemScript* GetNearestArmyCamp(Vec3 from) const;
+    // Joins every wall toward its neighbours, once a whole base stands.
     void UpdateWalls();
+    // Joins one wall placed, lifted, put down or removed in play, and the walls that join
+    // toward its cell.
+    void JoinWallsAround(BaseItemScript& wall);
     // Plays an effect: a copy of the template under the particles container, at `position`.
     SceneObject* ShowParticle(const Template& effect, Vec3 position);
     void EnterNormalMode();
