@@ -234,7 +234,11 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             const double dt = fixedStep ? kScriptedStep : backend->FrameSeconds();
             engine.Tick(dt, dt);
             const auto ticked = SteadyClock::now();
-            backend->QueueAudio(engine.audio.MixFor(dt));
+            // Sound nobody hears is not mixed, but every sound still plays on to its end.
+            if (backend->HasAudioDevice() || engine.audio.Capturing())
+                backend->QueueAudio(engine.audio.MixFor(dt));
+            else
+                engine.audio.AdvanceFor(dt);
             const auto mixed = SteadyClock::now();
             if (draw) BuildFrame(engine, *backend, drawList);
             const auto listed = SteadyClock::now();

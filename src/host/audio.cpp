@@ -51,31 +51,59 @@ void AudioMixer::Remove(AudioSource* s) { std::erase(_sources, s); }
 
 size_t AudioMixer::PlayingCount() const { return _sources.size(); }
 
+namespace {
+// Where a source stands after `frames` steps of the mix, worked out at once, or false when only
+// stepping through reproduces the mix's arithmetic. The mix checks the end before each step and
+// a looping one wraps there; with whole steps (a clip at the mixer's rate) from a whole
+// position that is exact integer arithmetic, which is the case for every clip of the game.
+bool SkipAtOnce(double& cursor, bool& ended, size_t frames, size_t n, bool loop, double step) {
+    if (step != 1.0 || cursor != std::floor(cursor) || cursor > static_cast<double>(n) || n > (size_t{1} << 50) ||
+        frames > (size_t{1} << 50))
+        return false;
+    const auto c = static_cast<size_t>(cursor);
+    if (!loop) {
+        if (c >= n) {
+            ended = true;
+            return true;
+        }
+        cursor = static_cast<double>(c + std::min(frames, n - c));
+        ended = cursor >= static_cast<double>(n);
+        return true;
+    }
+    const size_t t = c + frames;  // wrapped only when the next step would pass the end
+    cursor = static_cast<double>(t <= n ? t : (t - 1) % n + 1);
+    return true;
+}
+}  // namespace
+
 void AudioMixer::Mix(float* out, size_t frames) {
-    std::fill(out, out + frames, 0.0f);
+    if (out) std::fill(out, out + frames, 0.0f);
     for (size_t si = 0; si < _sources.size();) {
         AudioSource* s = _sources[si];
         const AudioClip* clip = s->clip.get();
         // A clip made in code may hold any rate: one that cannot step forward ends the sound
         // rather than standing still or reading backwards.
-        bool ended = !clip || clip->pcm.empty() || clip->sampleRate <= 0;
+        bool ended = !clip || clip->Frames() == 0 || clip->sampleRate <= 0;
         if (!ended) {
-            const size_t n = clip->pcm.size();
+            const size_t n = clip->Frames();
             const double step = static_cast<double>(clip->sampleRate) / kSampleRate;
-            const bool active = s->IsActiveAndEnabled();
-            for (size_t i = 0; i < frames; ++i) {
-                if (s->_cursor >= static_cast<double>(n)) {
-                    if (!s->loop) {
-                        ended = true;
-                        break;
+            const bool active = out && s->IsActiveAndEnabled();
+            if (active) clip->EnsureDecoded();
+            if (active || !SkipAtOnce(s->_cursor, ended, frames, n, s->loop, step)) {
+                for (size_t i = 0; i < frames; ++i) {
+                    if (s->_cursor >= static_cast<double>(n)) {
+                        if (!s->loop) {
+                            ended = true;
+                            break;
+                        }
+                        s->_cursor = std::fmod(s->_cursor, static_cast<double>(n));
                     }
-                    s->_cursor = std::fmod(s->_cursor, static_cast<double>(n));
+                    if (active) out[i] += clip->pcm[static_cast<size_t>(s->_cursor)] * (1.0f / 32768) * s->volume;
+                    s->_cursor += step;
                 }
-                if (active) out[i] += clip->Sample(static_cast<size_t>(s->_cursor)) * s->volume;
-                s->_cursor += step;
+                // A one-shot that has played its last sample is done now, not on the next call.
+                if (!s->loop && s->_cursor >= static_cast<double>(n)) ended = true;
             }
-            // A one-shot that has played its last sample is done now, not on the next call.
-            if (!s->loop && s->_cursor >= static_cast<double>(n)) ended = true;
         }
         if (ended) {
             s->_playing = false;
@@ -84,6 +112,7 @@ void AudioMixer::Mix(float* out, size_t frames) {
             ++si;
         }
     }
+    if (!out) return;
     // Many sources at once must not wrap around: a soft knee above 0.8, a hard limit at 1.
     for (size_t i = 0; i < frames; ++i) {
         float v = out[i];
@@ -94,14 +123,22 @@ void AudioMixer::Mix(float* out, size_t frames) {
     if (_capturing) _captured.insert(_captured.end(), out, out + frames);
 }
 
+namespace {
+size_t TakeWholeFrames(double& pending, double seconds) {
+    pending += seconds * AudioMixer::kSampleRate;
+    const auto frames = static_cast<size_t>(pending);
+    pending -= static_cast<double>(frames);
+    return frames;
+}
+}  // namespace
+
 std::vector<float> AudioMixer::MixFor(double seconds) {
-    _pendingFrames += seconds * kSampleRate;
-    auto frames = static_cast<size_t>(_pendingFrames);
-    _pendingFrames -= static_cast<double>(frames);
-    std::vector<float> out(frames);
-    Mix(out.data(), frames);
+    std::vector<float> out(TakeWholeFrames(_pendingFrames, seconds));
+    Mix(out.data(), out.size());
     return out;
 }
+
+void AudioMixer::AdvanceFor(double seconds) { Mix(nullptr, TakeWholeFrames(_pendingFrames, seconds)); }
 
 // --- WAV files ----------------------------------------------------------------
 
@@ -118,10 +155,18 @@ void PutU16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xff));
     s.push_back(static_cast<char>(v >> 8));
 }
-}  // namespace
 
-std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<AudioClip> {
+// What a checked file holds: its samples' layout and where they are.
+struct WavLayout {
+    const unsigned char* pcm = nullptr;
+    size_t frames = 0;
+    uint32_t rate = 0;
+    uint16_t channels = 0, blockAlign = 0, bits = 0;
+    bool isFloat = false;
+};
+
+std::optional<WavLayout> ParseWav(const uint8_t* data, size_t length, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<WavLayout> {
         if (error) *error = why;
         return std::nullopt;
     };
@@ -180,10 +225,19 @@ std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::stri
                     std::to_string(bits) + " bits");
     if (byteRate != rate * blockAlign) return fail("a byte rate of " + std::to_string(byteRate) + " that does not match");
     // A partial frame at the end (a cut file) is left out.
-    const size_t frames = pcmBytes / blockAlign;
-    AudioClip clip;
-    clip.sampleRate = static_cast<int>(rate);
-    clip.pcm.resize(frames);
+    return WavLayout{pcm, pcmBytes / blockAlign, rate, channels, blockAlign, bits, isFloat};
+}
+
+std::vector<int16_t> SamplesOf(const WavLayout& w) {
+    const size_t bytesPerSample = w.bits / 8u, frames = w.frames, channels = w.channels, blockAlign = w.blockAlign;
+    const uint16_t bits = w.bits;
+    const bool isFloat = w.isFloat;
+    const unsigned char* pcm = w.pcm;
+    std::vector<int16_t> out(frames);
+    if (bits == 16 && channels == 1) {  // the game's own clips: the samples as they are
+        for (size_t f = 0; f < frames; ++f) out[f] = static_cast<int16_t>(ReadU16(pcm + f * 2));
+        return out;
+    }
     for (size_t f = 0; f < frames; ++f) {
         float sum = 0;
         for (size_t c = 0; c < channels; ++c) {
@@ -203,8 +257,18 @@ std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::stri
                 sum += static_cast<float>(static_cast<int32_t>(ReadU32(p))) / 2147483648.0f;
             }
         }
-        clip.pcm[f] = ToPcm16(sum / static_cast<float>(channels));
+        out[f] = ToPcm16(sum / static_cast<float>(channels));
     }
+    return out;
+}
+}  // namespace
+
+std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::string* error) {
+    const std::optional<WavLayout> layout = ParseWav(data, length, error);
+    if (!layout) return std::nullopt;
+    AudioClip clip;
+    clip.sampleRate = static_cast<int>(layout->rate);
+    clip.pcm = SamplesOf(*layout);
     return clip;
 }
 
@@ -216,6 +280,36 @@ std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
         return std::nullopt;
     }
     return DecodeWav(*file, error);
+}
+
+std::optional<AudioClip> ReadWavUndecoded(const std::string& path, std::string* error) {
+    std::string failure;
+    std::optional<std::string> file = Storage::ReadAllText(path, &failure, kMaxWavFileBytes);
+    if (!file) {
+        if (error) *error = failure.empty() ? "cannot open the file" : failure;
+        return std::nullopt;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file->data());
+    const std::optional<WavLayout> layout = ParseWav(bytes, file->size(), error);
+    if (!layout) return std::nullopt;
+    AudioClip clip;
+    clip.sampleRate = static_cast<int>(layout->rate);
+    clip.undecodedFrames = layout->frames;
+    // Nothing to decode in a file without a whole frame.
+    if (layout->frames > 0) clip.undecodedWav = std::move(*file);
+    return clip;
+}
+
+// Clips are made as mutable objects and shared as const ones, so filling in the samples
+// through a const view is sound; what the clip says of itself (rate, length) stays.
+void AudioClip::EnsureDecoded() const {
+    if (undecodedWav.empty()) return;
+    auto& self = const_cast<AudioClip&>(*this);
+    const std::string file = std::move(self.undecodedWav);
+    self.undecodedWav.clear();
+    const std::optional<WavLayout> layout =
+        ParseWav(reinterpret_cast<const uint8_t*>(file.data()), file.size(), nullptr);
+    self.pcm = layout ? SamplesOf(*layout) : std::vector<int16_t>(undecodedFrames, 0);
 }
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate) {
