@@ -24,7 +24,23 @@ bool EventSystem::AnyOver(Vec2 screenPoint) const {
                        [&](const PointerTarget* t) { return t->IsOver(screenPoint); });
 }
 
-bool EventSystem::IsPointerOverGameObject() const { return AnyOver(GameInput().mousePosition()); }
+namespace {
+bool Quiet(const Input& input) {
+    if (input.touchCount() > 0 || input.GetAxis(Input::kScrollWheel) != 0) return false;
+    for (int b = 0; b < Input::kButtons; ++b)
+        if (input.GetMouseButton(b) || input.GetMouseButtonDown(b) || input.GetMouseButtonUp(b)) return false;
+    return true;
+}
+}  // namespace
+
+bool EventSystem::IsPointerOverGameObject() const {
+    const Input& input = GameInput();
+    const Vec2 point = input.mousePosition();
+    const uint64_t frame = GameClock().frameCount;
+    if (_mouse.known && _mouse.point == point && (_mouse.frame == frame || Quiet(input))) return _mouse.over;
+    _mouse = {true, frame, point, AnyOver(point)};
+    return _mouse.over;
+}
 
 bool EventSystem::IsPointerOverGameObject(int64_t fingerId) const {
     const Input& input = GameInput();

@@ -46,4 +46,14 @@ public:
 private:
     bool AnyOver(Vec2 screenPoint) const;
     std::vector<PointerTarget*> _targets;
+    // The mouse pointer's last answer. It is worked out at most once a frame, and not at all
+    // in a frame without input (no button or finger down, held or let go, no wheel, the
+    // pointer where it was): the pointer is then over what it was over when last asked.
+    struct PointerAnswer {
+        bool known = false;
+        uint64_t frame = 0;
+        Vec2 point;
+        bool over = false;
+    };
+    mutable PointerAnswer _mouse;
 };
