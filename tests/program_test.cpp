@@ -115,10 +115,12 @@ TEST_F(ProgramTest, OneGameHoldsItsDataFolderUntilItEndsHoweverItEnds) {
             if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
         }
     } reaper{first};
-    // Held once the lock file names it, and the base it started is saved.
+    // Held once the lock file names it, and the base it started is saved (the empty base
+    // written first is replaced by the default one a few frames later: wait for that one).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const std::string note = std::to_string(first) + "\n";
-    while (!(Storage::ReadAllText(data + "/.lock") == note && Storage::FileExists(db)) &&
+    auto baseSaved = [&] { return Storage::ReadAllText(db).value_or("").find("instanceId") != std::string::npos; };
+    while (!(Storage::ReadAllText(data + "/.lock") == note && baseSaved()) &&
            std::chrono::steady_clock::now() < deadline)
         usleep(10000);
     ASSERT_EQ(Storage::ReadAllText(data + "/.lock"), note);

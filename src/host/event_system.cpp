@@ -37,8 +37,12 @@ bool EventSystem::IsPointerOverGameObject() const {
     const Input& input = GameInput();
     const Vec2 point = input.mousePosition();
     const uint64_t frame = GameClock().frameCount;
-    if (_mouse.known && _mouse.point == point && (_mouse.frame == frame || Quiet(input))) return _mouse.over;
-    _mouse = {true, frame, point, AnyOver(point)};
+    const bool quiet = Quiet(input);
+    if (_mouse.known && _mouse.point == point && (_mouse.frame == frame || (quiet && _mouse.steady)))
+        return _mouse.over;
+    const bool steady = quiet && std::none_of(_targets.begin(), _targets.end(),
+                                              [](const PointerTarget* t) { return t->HoldsPress(); });
+    _mouse = {true, steady, frame, point, AnyOver(point)};
     return _mouse.over;
 }
 

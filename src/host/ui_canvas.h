@@ -187,6 +187,7 @@ public:
     bool PressByName(std::string_view name) override;
     // A modal layer is up on this canvas.
     bool IsModal() const override;
+    bool HoldsPress() const override { return !_presses.empty(); }
 
     // True while a press holds `button` and is over it (the pressed look).
     bool IsHolding(const Button& button) const;
