@@ -32,6 +32,7 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 SceneObject* Engine::AddRoot(std::unique_ptr<SceneObject> object) {
     object->_engine = this;
     object->_parent = nullptr;
+    SceneObject::HierarchyChanged();
     _roots.push_back(std::move(object));
     return _roots.back().get();
 }
@@ -43,6 +44,7 @@ std::unique_ptr<SceneObject> Engine::Detach(SceneObject* object) {
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     object->_parent = nullptr;
+    SceneObject::HierarchyChanged();
     return owned;
 }
 

@@ -2,6 +2,8 @@
 #include "host/picture_pool.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +20,8 @@
 namespace {
 // Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
 constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
+
+int kWorkerNice = 10;
 
 enum class JobState { WAITING, DECODING, DONE, TAKEN };
 
@@ -54,6 +58,9 @@ struct Pool {
     }
 
     void Work() {
+        // Below the frame thread and the renderer's threads: on a machine with few cores the
+        // pictures are decoded in the time the frames leave, not taken from them.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
         for (;;) {
             size_t index = 0;
             std::string file;

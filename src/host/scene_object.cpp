@@ -22,10 +22,18 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
 
 // --- Active flags -------------------------------------------------------------
 
+namespace {
+uint64_t g_hierarchyStamp = 1;  // moves on whenever an active flag or a parent changes
+}  // namespace
+
+void SceneObject::HierarchyChanged() { ++g_hierarchyStamp; }
+
 bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->_parent)
-        if (!o->_activeSelf) return false;
-    return true;
+    if (_activeStamp != g_hierarchyStamp) {
+        _activeInHierarchy = _activeSelf && (!_parent || _parent->ActiveInHierarchy());
+        _activeStamp = g_hierarchyStamp;
+    }
+    return _activeInHierarchy;
 }
 
 bool SceneObject::IsLeaving() const {
@@ -35,6 +43,7 @@ bool SceneObject::IsLeaving() const {
 }
 
 void SceneObject::SetActive(bool active) {
+    if (_activeSelf != active) HierarchyChanged();
     _activeSelf = active;
     if (active && !BeingBuilt() && ActiveInHierarchy()) _engine->WakeTree(this);
 }
@@ -73,6 +82,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     Vec3 worldScale = ChainScale(this);
     std::unique_ptr<SceneObject> owned = _engine->Detach(this);
     if (!owned) return;
+    HierarchyChanged();
     if (parent) {
         _parent = parent;
         parent->_children.push_back(std::move(owned));

@@ -102,6 +102,11 @@ private:
     bool _activeSelf = true;
     bool _building = false;  // set while a template builder assembles the object
     uint64_t _transformStamp = 0;
+    // ActiveInHierarchy as last worked out, good while no active flag or parent anywhere has
+    // changed since (the engine asks it of every updating component every pass).
+    mutable bool _activeInHierarchy = false;
+    mutable uint64_t _activeStamp = 0;
+    static void HierarchyChanged();
 };
 
 // --- Template implementations --------------------------------------------------

@@ -183,7 +183,29 @@ const std::vector<Canvas*>& Canvas::All() {
     return list;
 }
 
+bool Canvas::AnyPressHeld() {
+    return std::any_of(Canvases().begin(), Canvases().end(), [](const Canvas* c) { return !c->_presses.empty(); });
+}
+
 Canvas::~Canvas() { std::erase(Canvases(), this); }
+
+// --- Groups -------------------------------------------------------------------------
+
+namespace {
+std::vector<const CanvasGroup*>& Groups() {
+    static std::vector<const CanvasGroup*> list;
+    return list;
+}
+}  // namespace
+
+CanvasGroup::CanvasGroup() { Groups().push_back(this); }
+
+CanvasGroup::~CanvasGroup() { std::erase(Groups(), this); }
+
+bool CanvasGroup::AnyInert() {
+    return std::any_of(Groups().begin(), Groups().end(),
+                       [](const CanvasGroup* g) { return g->enabled && !g->interactable; });
+}
 
 void Canvas::Awake() {
     if (!_listed) Canvases().push_back(this);

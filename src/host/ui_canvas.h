@@ -127,9 +127,14 @@ RectTransform* CreateUiObject(std::string name, SceneObject* parent);
 // pointer's reach or make its buttons inert.
 class CanvasGroup : public Component {
 public:
+    CanvasGroup();
+    ~CanvasGroup() override;
     float alpha = 1;
     bool blocksRaycasts = true;
     bool interactable = true;
+    // Whether any group, anywhere, is enabled and makes its buttons inert: while none is, a
+    // button need not look for one above it (the question every button asks every frame).
+    static bool AnyInert();
 };
 
 // Widgets under this object are drawn, and reached by the pointer, only inside its rectangle.
@@ -171,6 +176,8 @@ public:
     static Vec2 Size();          // the screen in canvas units
     // Live canvases, bottom first.
     static const std::vector<Canvas*>& All();
+    // Whether any canvas holds a press (one let go this frame included).
+    static bool AnyPressHeld();
 
     // The object the pointer would take at a point: the last widget in drawing order that
     // catches the pointer (an image or picture marked as a raycast target, a button, a scroll

@@ -237,6 +237,7 @@ bool Button::CanClick() const {
 
 bool Button::IsInteractable() const {
     if (!interactable || !IsActiveAndEnabled()) return false;
+    if (!CanvasGroup::AnyInert()) return true;
     for (const SceneObject* o = &Owner(); o; o = o->Parent())
         for (size_t i = 0; i < o->ComponentCount(); ++i)
             if (auto* g = dynamic_cast<const CanvasGroup*>(o->ComponentAt(i)); g && g->enabled && !g->interactable)
@@ -245,6 +246,7 @@ bool Button::IsInteractable() const {
 }
 
 bool Button::IsPressed() const {
+    if (!Canvas::AnyPressHeld()) return false;
     const auto* canvas = GetComponentInParent<Canvas>();
     return canvas && canvas->IsHolding(*this);
 }
