@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "host/engine.h"
 #include "host/storage.h"
@@ -282,9 +285,27 @@ std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
     return DecodeWav(*file, error);
 }
 
+namespace {
+// The whole file in one read of its known size (a stream copies the background music's
+// megabytes twice over); anything unusual goes the ordinary way, which says what is wrong.
+std::optional<std::string> ReadWhole(const std::string& path, std::string* failure) {
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        struct stat st {};
+        std::optional<std::string> bytes;
+        if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= kMaxWavFileBytes) {
+            std::string data(static_cast<size_t>(st.st_size), '\0');
+            if (std::fread(data.data(), 1, data.size(), f) == data.size() && std::fgetc(f) == EOF) bytes = std::move(data);
+        }
+        std::fclose(f);
+        if (bytes) return bytes;
+    }
+    return Storage::ReadAllText(path, failure, kMaxWavFileBytes);
+}
+}  // namespace
+
 std::optional<AudioClip> ReadWavUndecoded(const std::string& path, std::string* error) {
     std::string failure;
-    std::optional<std::string> file = Storage::ReadAllText(path, &failure, kMaxWavFileBytes);
+    std::optional<std::string> file = ReadWhole(path, &failure);
     if (!file) {
         if (error) *error = failure.empty() ? "cannot open the file" : failure;
         return std::nullopt;

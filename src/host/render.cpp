@@ -179,6 +179,18 @@ std::optional<ReadyPicture> ReadyPictureOf(const std::string& path) {
     }
     return ready;
 }
+// A texture that holds only the size its file's header gives until its pixels are needed.
+std::shared_ptr<Texture> DeferredTexture(const std::string& name, const std::string& path, std::string* error) {
+    int width = 0, height = 0;
+    if (!ReadPngSize(path, &width, &height, error)) return nullptr;
+    auto texture = std::make_shared<Texture>();
+    texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->id = NextTextureId();
+    texture->deferredFile = path;
+    return texture;
+}
 }  // namespace
 
 void SetPictureLoading(PictureLoading loading) {
@@ -203,19 +215,9 @@ std::shared_ptr<const Texture> LoadTexture(const std::string& name) {
         return nullptr;
     }
     if (g_loading == PictureLoading::ON_FIRST_NEED) {
-        int width = 0, height = 0;
         std::string error;
-        if (!ReadPngSize(*path, &width, &height, &error)) {
-            Log::Error("Cannot read the texture " + *path + ": " + error);
-            return nullptr;
-        }
-        auto texture = std::make_shared<Texture>();
-        texture->name = name;
-        texture->width = width;
-        texture->height = height;
-        texture->id = NextTextureId();
-        texture->deferredFile = *path;
-        slot = std::move(texture);
+        slot = DeferredTexture(name, *path, &error);
+        if (!slot) Log::Error("Cannot read the texture " + *path + ": " + error);
         return slot;
     }
     if (std::optional<ReadyPicture> ready = ReadyPictureOf(*path))
@@ -243,6 +245,12 @@ void Texture::EnsureDecoded() const {
 }
 
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error) {
+    if (g_loading == PictureLoading::ON_FIRST_NEED) {
+        std::string why;
+        std::shared_ptr<Texture> texture = DeferredTexture(path, path, &why);
+        if (!texture && error) *error = why;
+        return texture;
+    }
     ReadyPicture ready = DecodePictureFile(path);
     if (!ready.picture) {
         if (error) *error = ready.error;

@@ -85,7 +85,8 @@ struct PictureMask {
 };
 PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels);
 // A PNG file anywhere (a picture the player dropped in the data folder, say), decoded afresh
-// on every call; null with the reason in `error` when it cannot be read.
+// on every call (ON_FIRST_NEED: when first needed, as LoadTexture does); null with the reason
+// in `error` when it cannot be read.
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error = nullptr);
 // A texture made in code (for example a font atlas); given a fresh id.
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels);
