@@ -164,12 +164,12 @@ TEST(HostLoading, AClipLoadedUndecodedHasItsLengthAndSamples) {
     const std::shared_ptr<const AudioClip> clip = Assets::LoadClip("Beep");
     const std::optional<AudioClip> want = ReadWav(dir / "Beep.wav");
     ASSERT_TRUE(clip && want);
-    EXPECT_FALSE(clip->undecodedWav.empty()) << "nothing decoded before it is needed";
+    EXPECT_FALSE(clip->undecodedFile.empty()) << "nothing decoded before it is needed";
     EXPECT_EQ(clip->Frames(), want->Frames());
     EXPECT_FLOAT_EQ(clip->Length(), 0.1f);
     EXPECT_EQ(clip->Sample(100), want->Sample(100));
     EXPECT_EQ(clip->pcm, want->pcm);
-    EXPECT_TRUE(clip->undecodedWav.empty()) << "the file's bytes go once decoded";
+    EXPECT_TRUE(clip->undecodedFile.empty()) << "decoded once";
     Assets::SetSearchPath({});
 }
 

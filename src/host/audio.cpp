@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "host/engine.h"
+#include "host/log.h"
 #include "host/storage.h"
 
 namespace {
@@ -168,11 +169,20 @@ struct WavLayout {
     bool isFloat = false;
 };
 
-std::optional<WavLayout> ParseWav(const uint8_t* data, size_t length, std::string* error) {
+// Checks a file of `length` bytes of which the first `available` are at `data` (all of them,
+// unless only the start was read): the headers must lie within those, or `*cut` is set.
+std::optional<WavLayout> ParseWav(const uint8_t* data, size_t available, size_t length, std::string* error,
+                                  bool* cut = nullptr) {
     auto fail = [&](const std::string& why) -> std::optional<WavLayout> {
         if (error) *error = why;
         return std::nullopt;
     };
+    auto beyond = [&](size_t end) {
+        if (end <= available) return false;
+        if (cut) *cut = true;
+        return true;
+    };
+    if (length >= 12 && beyond(12)) return std::nullopt;
     if (!data || length < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return fail("not a RIFF/WAVE file");
     const unsigned char* fmt = nullptr;
@@ -181,6 +191,7 @@ std::optional<WavLayout> ParseWav(const uint8_t* data, size_t length, std::strin
     size_t pcmBytes = 0;
     for (size_t pos = 12; pos < length;) {
         if (length - pos < 8) return fail("the file ends inside a chunk header");
+        if (beyond(pos + 8)) return std::nullopt;
         const uint32_t size = ReadU32(data + pos + 4);
         const unsigned char* body = data + pos + 8;
         if (size > length - pos - 8) {
@@ -189,6 +200,7 @@ std::optional<WavLayout> ParseWav(const uint8_t* data, size_t length, std::strin
         }
         if (std::memcmp(data + pos, "fmt ", 4) == 0) {
             if (fmt) return fail("two fmt chunks");
+            if (beyond(pos + 8 + std::min<size_t>(size, 40))) return std::nullopt;
             fmt = body;
             fmtBytes = size;
         } else if (std::memcmp(data + pos, "data", 4) == 0) {
@@ -267,7 +279,7 @@ std::vector<int16_t> SamplesOf(const WavLayout& w) {
 }  // namespace
 
 std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::string* error) {
-    const std::optional<WavLayout> layout = ParseWav(data, length, error);
+    const std::optional<WavLayout> layout = ParseWav(data, length, length, error);
     if (!layout) return std::nullopt;
     AudioClip clip;
     clip.sampleRate = static_cast<int>(layout->rate);
@@ -304,33 +316,63 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string* failu
 }  // namespace
 
 std::optional<AudioClip> ReadWavUndecoded(const std::string& path, std::string* error) {
-    std::string failure;
-    std::optional<std::string> file = ReadWhole(path, &failure);
-    if (!file) {
-        if (error) *error = failure.empty() ? "cannot open the file" : failure;
-        return std::nullopt;
+    // The headers of the game's clips lie in their first few dozen bytes: the start of the
+    // file is read, and the whole only when its headers go on beyond that.
+    constexpr size_t kStart = 4096;
+    std::string start(kStart, '\0');
+    size_t got = 0, length = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        struct stat st {};
+        if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= kMaxWavFileBytes) {
+            length = static_cast<size_t>(st.st_size);
+            got = std::fread(start.data(), 1, std::min(kStart, length), f);
+        }
+        std::fclose(f);
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(file->data());
-    const std::optional<WavLayout> layout = ParseWav(bytes, file->size(), error);
+    bool cut = false;
+    std::optional<WavLayout> layout;
+    if (length > 0 && got == std::min(kStart, length))
+        layout = ParseWav(reinterpret_cast<const uint8_t*>(start.data()), got, length, error, &cut);
+    std::optional<std::string> whole;
+    if (!layout && (cut || length == 0 || got != std::min(kStart, length))) {
+        std::string failure;
+        whole = ReadWhole(path, &failure);
+        if (!whole) {
+            if (error) *error = failure.empty() ? "cannot open the file" : failure;
+            return std::nullopt;
+        }
+        layout = ParseWav(reinterpret_cast<const uint8_t*>(whole->data()), whole->size(), whole->size(), error);
+    }
     if (!layout) return std::nullopt;
     AudioClip clip;
     clip.sampleRate = static_cast<int>(layout->rate);
     clip.undecodedFrames = layout->frames;
     // Nothing to decode in a file without a whole frame.
-    if (layout->frames > 0) clip.undecodedWav = std::move(*file);
+    if (layout->frames > 0) clip.undecodedFile = path;
     return clip;
 }
 
 // Clips are made as mutable objects and shared as const ones, so filling in the samples
 // through a const view is sound; what the clip says of itself (rate, length) stays.
 void AudioClip::EnsureDecoded() const {
-    if (undecodedWav.empty()) return;
+    if (undecodedFile.empty()) return;
     auto& self = const_cast<AudioClip&>(*this);
-    const std::string file = std::move(self.undecodedWav);
-    self.undecodedWav.clear();
+    const std::string path = std::move(self.undecodedFile);
+    self.undecodedFile.clear();
+    std::string failure;
+    const std::optional<std::string> file = ReadWhole(path, &failure);
     const std::optional<WavLayout> layout =
-        ParseWav(reinterpret_cast<const uint8_t*>(file.data()), file.size(), nullptr);
-    self.pcm = layout ? SamplesOf(*layout) : std::vector<int16_t>(undecodedFrames, 0);
+        file ? ParseWav(reinterpret_cast<const uint8_t*>(file->data()), file->size(), file->size(), &failure)
+             : std::nullopt;
+    // A file changed since it was first read keeps the length the game has counted on.
+    if (layout && (layout->frames != undecodedFrames || static_cast<int>(layout->rate) != sampleRate)) {
+        failure = "it changed since it was loaded";
+    } else if (layout) {
+        self.pcm = SamplesOf(*layout);
+        return;
+    }
+    Log::Error("Cannot read " + path + ": " + failure);
+    self.pcm.assign(undecodedFrames, 0);
 }
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate) {

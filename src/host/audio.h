@@ -25,13 +25,14 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<int16_t> pcm;
-    // A clip from a file keeps the file's bytes (checked whole, so its length is known) until
-    // its samples are first needed, mixed or read: a sound nobody hears is never decoded.
-    std::string undecodedWav;
+    // A clip from a file holds only what its headers say (they are checked as a whole file
+    // is, so its length is known) until its samples are first needed, mixed or read: then the
+    // file is read and decoded. A sound nobody hears is never decoded.
+    std::string undecodedFile;
     size_t undecodedFrames = 0;
     void EnsureDecoded() const;
 
-    size_t Frames() const { return undecodedWav.empty() ? pcm.size() : undecodedFrames; }
+    size_t Frames() const { return undecodedFile.empty() ? pcm.size() : undecodedFrames; }
     float Sample(size_t i) const {  // -1 .. 1
         EnsureDecoded();
         return pcm[i] * (1.0f / 32768);
