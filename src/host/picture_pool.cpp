@@ -1,9 +1,11 @@
 // The worker pool that decodes pictures ahead: a job per file, taken by the frame thread.
 #include "host/picture_pool.h"
 
+#ifndef __EMSCRIPTEN__
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,11 +20,6 @@
 #include "host/storage.h"
 
 namespace {
-// Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
-constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
-
-int kWorkerNice = 10;
-
 enum class JobState { WAITING, DECODING, DONE, TAKEN };
 
 struct Job {
@@ -60,7 +57,10 @@ struct Pool {
     void Work() {
         // Below the frame thread and the renderer's threads: on a machine with few cores the
         // pictures are decoded in the time the frames leave, not taken from them.
+#ifndef __EMSCRIPTEN__
+        constexpr int kWorkerNice = 10;
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+#endif
         for (;;) {
             size_t index = 0;
             std::string file;
@@ -170,10 +170,14 @@ std::optional<ReadyPicture> PicturePool::Take(const std::string& file) {
 void PicturePool::Stop() { ThePool().StopWorkers(); }
 
 int PicturePool::DefaultThreads() {
+#ifdef __EMSCRIPTEN__
+    return 0;  // a browser build without threads: Take decodes each picture when asked
+#else
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
                           ? CPU_COUNT(&cpus)
                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::clamp(cores - 1, 1, 3);
+#endif
 }

@@ -39,6 +39,6 @@ std::optional<ReadyPicture> Take(const std::string& file);
 // Stops the workers (after the picture each is on) and drops what nobody took.
 void Stop();
 // The worker threads a pool should use here: one fewer than the cores this process may run
-// on, one at least and three at most.
+// on, one at least and three at most (none in a browser build without threads).
 int DefaultThreads();
 }  // namespace PicturePool

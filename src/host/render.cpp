@@ -38,8 +38,6 @@ uint64_t NextTextureId() {
     return next++;
 }
 
-// Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
-constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
 
 // The decoder leaves no reason for some damaged files (a null string): never build on it.
 std::string StbReason() {

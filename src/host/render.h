@@ -61,6 +61,8 @@ struct DecodedPicture {
 // The largest side a picture may claim; anything larger is refused before any pixel memory
 // is taken (a damaged header can claim 100000 x 100000).
 inline constexpr int kMaxPictureSide = 4096;
+// Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
+inline constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
 // Decodes PNG bytes held in memory, touching neither files nor the GPU: the picture, or nothing
 // with the reason in `error` (damaged data, too large, not a PNG).
 std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error = nullptr);
