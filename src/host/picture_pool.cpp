@@ -144,8 +144,9 @@ void PicturePool::Start(std::vector<std::string> files, int threads) {
     for (int i = 0; i < threads; ++i) pool.workers.emplace_back([&pool] { pool.Work(); });
 }
 
-std::optional<ReadyPicture> PicturePool::Take(const std::string& file) {
+std::optional<ReadyPicture> PicturePool::Take(const std::string& file, bool* waited) {
     Pool& pool = ThePool();
+    if (waited) *waited = true;
     std::unique_lock lock(pool.mutex);
     const auto found = pool.byFile.find(file);
     if (found == pool.byFile.end()) return std::nullopt;
@@ -157,10 +158,12 @@ std::optional<ReadyPicture> PicturePool::Take(const std::string& file) {
             job.state = JobState::TAKEN;
             lock.unlock();
             return DecodePictureFile(file);
+        case JobState::DONE:
+            if (waited) *waited = false;
+            job.state = JobState::TAKEN;
+            return std::move(job.result);
         case JobState::DECODING:
             pool.finished.wait(lock, [&] { return job.state == JobState::DONE; });
-            [[fallthrough]];
-        case JobState::DONE:
             job.state = JobState::TAKEN;
             return std::move(job.result);
     }

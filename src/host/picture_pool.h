@@ -34,8 +34,9 @@ std::vector<std::string> AssetPictures();
 void Start(std::vector<std::string> files, int threads);
 // The picture of `file`: taken from the worker that finished it, waited for while one decodes
 // it, or decoded on this thread when no worker has begun it yet. Empty when the file is not in
-// the pool (or was taken already): the caller decodes it itself.
-std::optional<ReadyPicture> Take(const std::string& file);
+// the pool (or was taken already): the caller decodes it itself. `waited` (if given) tells
+// whether this thread paid for it: decoded it, or waited for the worker on it.
+std::optional<ReadyPicture> Take(const std::string& file, bool* waited = nullptr);
 // Stops the workers (after the picture each is on) and drops what nobody took.
 void Stop();
 // The worker threads a pool should use here: one fewer than the cores this process may run

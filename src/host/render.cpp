@@ -167,10 +167,12 @@ bool ReadPngSize(const std::string& path, int* width, int* height, std::string* 
 std::optional<ReadyPicture> ReadyPictureOf(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     std::optional<ReadyPicture> ready;
-    if (g_loading == PictureLoading::AHEAD) ready = PicturePool::Take(path);
-    if (!ready) ready = DecodePictureFile(path);
-    // What the frame still paid for the picture: its decoding, or the wait for a worker.
-    if (FrameNotes::Enabled()) FrameNotes::Note("pictures decoded", MillisecondsSince(start));
+    bool paid = true;
+    if (g_loading == PictureLoading::AHEAD) ready = PicturePool::Take(path, &paid);
+    if (!ready) paid = true, ready = DecodePictureFile(path);
+    // What the frame still paid for the picture, if anything: its decoding, or the wait for
+    // the worker on it.
+    if (paid && FrameNotes::Enabled()) FrameNotes::Note("pictures decoded", MillisecondsSince(start));
     if (!ready->picture) {
         Log::Error("Cannot read the texture " + path + ": " + ready->error);
         return std::nullopt;
