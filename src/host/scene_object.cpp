@@ -22,17 +22,9 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
 
 // --- Active flags -------------------------------------------------------------
 
-namespace {
-uint64_t g_hierarchyStamp = 1;  // moves on whenever an active flag or a parent changes
-}  // namespace
-
-void SceneObject::HierarchyChanged() { ++g_hierarchyStamp; }
-
-bool SceneObject::ActiveInHierarchy() const {
-    if (_activeStamp != g_hierarchyStamp) {
-        _activeInHierarchy = _activeSelf && (!_parent || _parent->ActiveInHierarchy());
-        _activeStamp = g_hierarchyStamp;
-    }
+bool SceneObject::RefreshActiveInHierarchy() const {
+    _activeInHierarchy = _activeSelf && (!_parent || _parent->ActiveInHierarchy());
+    _activeStamp = s_hierarchyStamp;
     return _activeInHierarchy;
 }
 
