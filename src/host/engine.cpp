@@ -188,7 +188,8 @@ void Engine::RunPass(std::vector<Component*>& list, bool late) {
     const size_t n = list.size();  // components added during the pass wait for the next one
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        // IsActiveAndEnabled, spelled out so that it costs no call for each of thousands of components.
+        if (!c || !c->_started || !c->enabled || !c->_owner || !c->_owner->ActiveInHierarchy()) continue;
         if (late) c->LateUpdate();
         else c->Update();
     }
