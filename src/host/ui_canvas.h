@@ -96,6 +96,7 @@ bool ResolveUiNode(const SceneObject& object, UiNode& out);
 // added to the stretch. `anchoredPosition` places the pivot relative to the anchors' point.
 class RectTransform : public Component {
 public:
+    RectTransform() { _uiRole = UiRole::RECT_TRANSFORM; }
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -138,7 +139,10 @@ public:
 };
 
 // Widgets under this object are drawn, and reached by the pointer, only inside its rectangle.
-class RectMask : public Component {};
+class RectMask : public Component {
+public:
+    RectMask() { _uiRole = UiRole::RECT_MASK; }
+};
 
 // Makes its object's subtree the one thing the pointer reaches while it is up: widgets drawn
 // before it (earlier on its canvas, or on any canvas under it) answer neither the pointer nor
