@@ -38,7 +38,6 @@ uint64_t NextTextureId() {
     return next++;
 }
 
-
 // The decoder leaves no reason for some damaged files (a null string): never build on it.
 std::string StbReason() {
     const char* reason = stbi_failure_reason();
@@ -75,7 +74,6 @@ std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
     copy.append(reinterpret_cast<const char*>(data + end), size - end);
     return copy;
 }
-
 }  // namespace
 
 std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error) {
@@ -179,6 +177,7 @@ std::optional<ReadyPicture> ReadyPictureOf(const std::string& path) {
     }
     return ready;
 }
+
 // A texture that holds only the size its file's header gives until its pixels are needed.
 std::shared_ptr<Texture> DeferredTexture(const std::string& name, const std::string& path, std::string* error) {
     int width = 0, height = 0;
@@ -281,7 +280,7 @@ std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, st
     return TextureOf(std::move(name), {width, height, std::move(pixels)}, std::move(mask));
 }
 
-// Every texture is made by MakeTexture as a mutable object, so freeing its pixels through a
+// Every texture is made here as a mutable object, so freeing its pixels through a
 // const view is sound; the rest of the picture's description stays.
 void ReleasePixels(const Texture& texture) {
     std::vector<uint8_t>().swap(const_cast<Texture&>(texture).pixels);
