@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +61,27 @@ TEST_F(ProgramTest, ANewGameSavesTheEmptyBaseThenTheDefaultOne) {
     EXPECT_EQ(state["items"][0]["itemId"], 3635);
     EXPECT_EQ(state["resources"]["gold"], 150);
     EXPECT_EQ(state["troops"]["swordMan"], 10);
+}
+
+// Without --audio-out a headless run mixes nothing, yet every sound plays on to its end:
+// an attack (taps, swords, bows, a result) ends the same whether or not it is heard.
+TEST_F(ProgramTest, AnAttackHeardOrNotPlaysTheSameGame) {
+    std::string script = "at 30 press AttackButton\n";
+    for (int i = 0; i < 10; ++i)
+        script += fmt::format("at {} down {} 420\nat {} up {} 420\n", 120 + 2 * i, 880 + 20 * i, 121 + 2 * i, 880 + 20 * i);
+    script += "at 1500 quit\n";
+    ASSERT_TRUE(Storage::WriteAllText(dir / "attack.txt", script));
+    for (const char* name : {"heard", "unheard"}) {
+        const std::string d = dir / name, sound = name == std::string("heard") ? " --audio-out " + d + ".wav" : "";
+        ASSERT_EQ(Stockade("--headless --seed 21 --script " + (dir / "attack.txt") + " --data-dir " + d +
+                           " --dump-state " + d + ".json" + sound)
+                      .status,
+                  0);
+    }
+    const std::optional<std::string> heard = Storage::ReadAllText(dir / "heard.json");
+    ASSERT_TRUE(heard);
+    EXPECT_NE(heard->find("\"ATTACK\""), std::string::npos) << "the attack was played: " << *heard;
+    EXPECT_EQ(Storage::ReadAllText(dir / "unheard.json"), heard);
 }
 
 TEST_F(ProgramTest, TheSameSeedPlaysTheSameGameAndTheSoundIsWritten) {
@@ -143,10 +166,12 @@ TEST_F(ProgramTest, OneGameHoldsItsDataFolderUntilItEndsHoweverItEnds) {
             if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
         }
     } reaper{first};
-    // Held once the lock file names it, and the base it started is saved.
+    // Held once the lock file names it, and the base it started is saved (the empty base
+    // written first is replaced by the default one a few frames later: wait for that one).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const std::string note = std::to_string(first) + "\n";
-    while (!(Storage::ReadAllText(data + "/.lock") == note && Storage::FileExists(db)) &&
+    auto baseSaved = [&] { return Storage::ReadAllText(db).value_or("").find("instanceId") != std::string::npos; };
+    while (!(Storage::ReadAllText(data + "/.lock") == note && baseSaved()) &&
            std::chrono::steady_clock::now() < deadline)
         usleep(10000);
     ASSERT_EQ(Storage::ReadAllText(data + "/.lock"), note);

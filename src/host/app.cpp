@@ -210,6 +210,9 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
     // window too: the same input at the same frames then plays the same game anywhere.
     const bool fixedStep = player || recording;
 
+    // A window shows pictures: decoding them starts now, on workers, while the window opens
+    // and the base loads. Without one they are decoded only if something reads their ink.
+    SetPictureLoading(window ? PictureLoading::AHEAD : PictureLoading::ON_FIRST_NEED);
     // The window comes first: without one there is nothing to start, and one line says why.
     std::unique_ptr<Backend> backend = window ? CreateSdlBackend() : CreateHeadlessBackend(1.0 / 60);
     BackendConfig config;
@@ -276,7 +279,11 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             const double dt = fixedStep ? kScriptedStep : backend->FrameSeconds();
             engine.Tick(dt, dt);
             const auto ticked = SteadyClock::now();
-            backend->QueueAudio(engine.audio.MixFor(dt));
+            // Sound nobody hears is not mixed, but every sound still plays on to its end.
+            if (backend->HasAudioDevice() || engine.audio.Capturing())
+                backend->QueueAudio(engine.audio.MixFor(dt));
+            else
+                engine.audio.AdvanceFor(dt);
             const auto mixed = SteadyClock::now();
             if (draw) BuildFrame(engine, *backend, drawList);
             const auto listed = SteadyClock::now();

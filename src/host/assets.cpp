@@ -57,7 +57,7 @@ std::shared_ptr<const AudioClip> Assets::LoadClip(const std::string& name) {
         return nullptr;
     }
     std::string error;
-    auto clip = ReadWav(*path, &error);
+    auto clip = ReadWavUndecoded(*path, &error);
     if (!clip) {
         Log::Error("Cannot read " + *path + ": " + error);
         return nullptr;

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "host/engine.h"
+#include "host/log.h"
 #include "host/storage.h"
 
 namespace {
@@ -51,31 +55,59 @@ void AudioMixer::Remove(AudioSource* s) { std::erase(_sources, s); }
 
 size_t AudioMixer::PlayingCount() const { return _sources.size(); }
 
+namespace {
+// Where a source stands after `frames` steps of the mix, worked out at once, or false when only
+// stepping through reproduces the mix's arithmetic. The mix checks the end before each step and
+// a looping one wraps there; with whole steps (a clip at the mixer's rate) from a whole
+// position that is exact integer arithmetic, which is the case for every clip of the game.
+bool SkipAtOnce(double& cursor, bool& ended, size_t frames, size_t n, bool loop, double step) {
+    if (step != 1.0 || cursor != std::floor(cursor) || cursor > static_cast<double>(n) || n > (size_t{1} << 50) ||
+        frames > (size_t{1} << 50))
+        return false;
+    const auto c = static_cast<size_t>(cursor);
+    if (!loop) {
+        if (c >= n) {
+            ended = true;
+            return true;
+        }
+        cursor = static_cast<double>(c + std::min(frames, n - c));
+        ended = cursor >= static_cast<double>(n);
+        return true;
+    }
+    const size_t t = c + frames;  // wrapped only when the next step would pass the end
+    cursor = static_cast<double>(t <= n ? t : (t - 1) % n + 1);
+    return true;
+}
+}  // namespace
+
 void AudioMixer::Mix(float* out, size_t frames) {
-    std::fill(out, out + frames, 0.0f);
+    if (out) std::fill(out, out + frames, 0.0f);
     for (size_t si = 0; si < _sources.size();) {
         AudioSource* s = _sources[si];
         const AudioClip* clip = s->clip.get();
         // A clip made in code may hold any rate: one that cannot step forward ends the sound
         // rather than standing still or reading backwards.
-        bool ended = !clip || clip->pcm.empty() || clip->sampleRate <= 0;
+        bool ended = !clip || clip->Frames() == 0 || clip->sampleRate <= 0;
         if (!ended) {
-            const size_t n = clip->pcm.size();
+            const size_t n = clip->Frames();
             const double step = static_cast<double>(clip->sampleRate) / kSampleRate;
-            const bool active = s->IsActiveAndEnabled();
-            for (size_t i = 0; i < frames; ++i) {
-                if (s->_cursor >= static_cast<double>(n)) {
-                    if (!s->loop) {
-                        ended = true;
-                        break;
+            const bool active = out && s->IsActiveAndEnabled();
+            if (active) clip->EnsureDecoded();
+            if (active || !SkipAtOnce(s->_cursor, ended, frames, n, s->loop, step)) {
+                for (size_t i = 0; i < frames; ++i) {
+                    if (s->_cursor >= static_cast<double>(n)) {
+                        if (!s->loop) {
+                            ended = true;
+                            break;
+                        }
+                        s->_cursor = std::fmod(s->_cursor, static_cast<double>(n));
                     }
-                    s->_cursor = std::fmod(s->_cursor, static_cast<double>(n));
+                    if (active) out[i] += clip->pcm[static_cast<size_t>(s->_cursor)] * (1.0f / 32768) * s->volume;
+                    s->_cursor += step;
                 }
-                if (active) out[i] += clip->Sample(static_cast<size_t>(s->_cursor)) * s->volume;
-                s->_cursor += step;
+                // A one-shot that has played its last sample is done now, not on the next call.
+                if (!s->loop && s->_cursor >= static_cast<double>(n)) ended = true;
             }
-            // A one-shot that has played its last sample is done now, not on the next call.
-            if (!s->loop && s->_cursor >= static_cast<double>(n)) ended = true;
         }
         if (ended) {
             s->_playing = false;
@@ -84,6 +116,7 @@ void AudioMixer::Mix(float* out, size_t frames) {
             ++si;
         }
     }
+    if (!out) return;
     // Many sources at once must not wrap around: a soft knee above 0.8, a hard limit at 1.
     for (size_t i = 0; i < frames; ++i) {
         float v = out[i];
@@ -94,14 +127,22 @@ void AudioMixer::Mix(float* out, size_t frames) {
     if (_capturing) _captured.insert(_captured.end(), out, out + frames);
 }
 
+namespace {
+size_t TakeWholeFrames(double& pending, double seconds) {
+    pending += seconds * AudioMixer::kSampleRate;
+    const auto frames = static_cast<size_t>(pending);
+    pending -= static_cast<double>(frames);
+    return frames;
+}
+}  // namespace
+
 std::vector<float> AudioMixer::MixFor(double seconds) {
-    _pendingFrames += seconds * kSampleRate;
-    auto frames = static_cast<size_t>(_pendingFrames);
-    _pendingFrames -= static_cast<double>(frames);
-    std::vector<float> out(frames);
-    Mix(out.data(), frames);
+    std::vector<float> out(TakeWholeFrames(_pendingFrames, seconds));
+    Mix(out.data(), out.size());
     return out;
 }
+
+void AudioMixer::AdvanceFor(double seconds) { Mix(nullptr, TakeWholeFrames(_pendingFrames, seconds)); }
 
 // --- WAV files ----------------------------------------------------------------
 
@@ -118,13 +159,30 @@ void PutU16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xff));
     s.push_back(static_cast<char>(v >> 8));
 }
-}  // namespace
 
-std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<AudioClip> {
+// What a checked file holds: its samples' layout and where they are.
+struct WavLayout {
+    const unsigned char* pcm = nullptr;
+    size_t frames = 0;
+    uint32_t rate = 0;
+    uint16_t channels = 0, blockAlign = 0, bits = 0;
+    bool isFloat = false;
+};
+
+// Checks a file of `length` bytes of which the first `available` are at `data` (all of them,
+// unless only the start was read): the headers must lie within those, or `*cut` is set.
+std::optional<WavLayout> ParseWav(const uint8_t* data, size_t available, size_t length, std::string* error,
+                                  bool* cut = nullptr) {
+    auto fail = [&](const std::string& why) -> std::optional<WavLayout> {
         if (error) *error = why;
         return std::nullopt;
     };
+    auto beyond = [&](size_t end) {
+        if (end <= available) return false;
+        if (cut) *cut = true;
+        return true;
+    };
+    if (length >= 12 && beyond(12)) return std::nullopt;
     if (!data || length < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return fail("not a RIFF/WAVE file");
     const unsigned char* fmt = nullptr;
@@ -133,6 +191,7 @@ std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::stri
     size_t pcmBytes = 0;
     for (size_t pos = 12; pos < length;) {
         if (length - pos < 8) return fail("the file ends inside a chunk header");
+        if (beyond(pos + 8)) return std::nullopt;
         const uint32_t size = ReadU32(data + pos + 4);
         const unsigned char* body = data + pos + 8;
         if (size > length - pos - 8) {
@@ -141,6 +200,7 @@ std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::stri
         }
         if (std::memcmp(data + pos, "fmt ", 4) == 0) {
             if (fmt) return fail("two fmt chunks");
+            if (beyond(pos + 8 + std::min<size_t>(size, 40))) return std::nullopt;
             fmt = body;
             fmtBytes = size;
         } else if (std::memcmp(data + pos, "data", 4) == 0) {
@@ -180,10 +240,19 @@ std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::stri
                     std::to_string(bits) + " bits");
     if (byteRate != rate * blockAlign) return fail("a byte rate of " + std::to_string(byteRate) + " that does not match");
     // A partial frame at the end (a cut file) is left out.
-    const size_t frames = pcmBytes / blockAlign;
-    AudioClip clip;
-    clip.sampleRate = static_cast<int>(rate);
-    clip.pcm.resize(frames);
+    return WavLayout{pcm, pcmBytes / blockAlign, rate, channels, blockAlign, bits, isFloat};
+}
+
+std::vector<int16_t> SamplesOf(const WavLayout& w) {
+    const size_t bytesPerSample = w.bits / 8u, frames = w.frames, channels = w.channels, blockAlign = w.blockAlign;
+    const uint16_t bits = w.bits;
+    const bool isFloat = w.isFloat;
+    const unsigned char* pcm = w.pcm;
+    std::vector<int16_t> out(frames);
+    if (bits == 16 && channels == 1) {  // the game's own clips: the samples as they are
+        for (size_t f = 0; f < frames; ++f) out[f] = static_cast<int16_t>(ReadU16(pcm + f * 2));
+        return out;
+    }
     for (size_t f = 0; f < frames; ++f) {
         float sum = 0;
         for (size_t c = 0; c < channels; ++c) {
@@ -203,8 +272,18 @@ std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::stri
                 sum += static_cast<float>(static_cast<int32_t>(ReadU32(p))) / 2147483648.0f;
             }
         }
-        clip.pcm[f] = ToPcm16(sum / static_cast<float>(channels));
+        out[f] = ToPcm16(sum / static_cast<float>(channels));
     }
+    return out;
+}
+}  // namespace
+
+std::optional<AudioClip> DecodeWav(const uint8_t* data, size_t length, std::string* error) {
+    const std::optional<WavLayout> layout = ParseWav(data, length, length, error);
+    if (!layout) return std::nullopt;
+    AudioClip clip;
+    clip.sampleRate = static_cast<int>(layout->rate);
+    clip.pcm = SamplesOf(*layout);
     return clip;
 }
 
@@ -216,6 +295,84 @@ std::optional<AudioClip> ReadWav(const std::string& path, std::string* error) {
         return std::nullopt;
     }
     return DecodeWav(*file, error);
+}
+
+namespace {
+// The whole file in one read of its known size (a stream copies the background music's
+// megabytes twice over); anything unusual goes the ordinary way, which says what is wrong.
+std::optional<std::string> ReadWhole(const std::string& path, std::string* failure) {
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        struct stat st {};
+        std::optional<std::string> bytes;
+        if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= kMaxWavFileBytes) {
+            std::string data(static_cast<size_t>(st.st_size), '\0');
+            if (std::fread(data.data(), 1, data.size(), f) == data.size() && std::fgetc(f) == EOF) bytes = std::move(data);
+        }
+        std::fclose(f);
+        if (bytes) return bytes;
+    }
+    return Storage::ReadAllText(path, failure, kMaxWavFileBytes);
+}
+}  // namespace
+
+std::optional<AudioClip> ReadWavUndecoded(const std::string& path, std::string* error) {
+    // The headers of the game's clips lie in their first few dozen bytes: the start of the
+    // file is read, and the whole only when its headers go on beyond that.
+    constexpr size_t kStart = 4096;
+    std::string start(kStart, '\0');
+    size_t got = 0, length = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        struct stat st {};
+        if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= kMaxWavFileBytes) {
+            length = static_cast<size_t>(st.st_size);
+            got = std::fread(start.data(), 1, std::min(kStart, length), f);
+        }
+        std::fclose(f);
+    }
+    bool cut = false;
+    std::optional<WavLayout> layout;
+    if (length > 0 && got == std::min(kStart, length))
+        layout = ParseWav(reinterpret_cast<const uint8_t*>(start.data()), got, length, error, &cut);
+    std::optional<std::string> whole;
+    if (!layout && (cut || length == 0 || got != std::min(kStart, length))) {
+        std::string failure;
+        whole = ReadWhole(path, &failure);
+        if (!whole) {
+            if (error) *error = failure.empty() ? "cannot open the file" : failure;
+            return std::nullopt;
+        }
+        layout = ParseWav(reinterpret_cast<const uint8_t*>(whole->data()), whole->size(), whole->size(), error);
+    }
+    if (!layout) return std::nullopt;
+    AudioClip clip;
+    clip.sampleRate = static_cast<int>(layout->rate);
+    clip.undecodedFrames = layout->frames;
+    // Nothing to decode in a file without a whole frame.
+    if (layout->frames > 0) clip.undecodedFile = path;
+    return clip;
+}
+
+// Clips are made as mutable objects and shared as const ones, so filling in the samples
+// through a const view is sound; what the clip says of itself (rate, length) stays.
+void AudioClip::EnsureDecoded() const {
+    if (undecodedFile.empty()) return;
+    auto& self = const_cast<AudioClip&>(*this);
+    const std::string path = std::move(self.undecodedFile);
+    self.undecodedFile.clear();
+    std::string failure;
+    const std::optional<std::string> file = ReadWhole(path, &failure);
+    const std::optional<WavLayout> layout =
+        file ? ParseWav(reinterpret_cast<const uint8_t*>(file->data()), file->size(), file->size(), &failure)
+             : std::nullopt;
+    // A file changed since it was first read keeps the length the game has counted on.
+    if (layout && (layout->frames != undecodedFrames || static_cast<int>(layout->rate) != sampleRate)) {
+        failure = "it changed since it was loaded";
+    } else if (layout) {
+        self.pcm = SamplesOf(*layout);
+        return;
+    }
+    Log::Error("Cannot read " + path + ": " + failure);
+    self.pcm.assign(undecodedFrames, 0);
 }
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate) {

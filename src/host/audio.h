@@ -25,10 +25,20 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<int16_t> pcm;
-    size_t Frames() const { return pcm.size(); }
-    float Sample(size_t i) const { return pcm[i] * (1.0f / 32768); }  // -1 .. 1
-    void SetSamples(const std::vector<float>& samples);             // -1 .. 1; beyond is clipped
-    float Length() const { return sampleRate > 0 ? static_cast<float>(pcm.size()) / sampleRate : 0.0f; }
+    // A clip from a file holds only what its headers say (they are checked as a whole file
+    // is, so its length is known) until its samples are first needed, mixed or read: then the
+    // file is read and decoded. A sound nobody hears is never decoded.
+    std::string undecodedFile;
+    size_t undecodedFrames = 0;
+    void EnsureDecoded() const;
+
+    size_t Frames() const { return undecodedFile.empty() ? pcm.size() : undecodedFrames; }
+    float Sample(size_t i) const {  // -1 .. 1
+        EnsureDecoded();
+        return pcm[i] * (1.0f / 32768);
+    }
+    void SetSamples(const std::vector<float>& samples);  // -1 .. 1; beyond is clipped
+    float Length() const { return sampleRate > 0 ? static_cast<float>(Frames()) / sampleRate : 0.0f; }
 };
 
 class AudioSource : public Component {
@@ -56,6 +66,10 @@ public:
     void Mix(float* out, size_t frames);
     // Mixes the samples that `seconds` of time take, carrying the fraction to the next call.
     std::vector<float> MixFor(double seconds);
+    // Advances the playing sources over `seconds` exactly as MixFor would, making no samples:
+    // for a frame nobody listens to (no device, no capture). Sounds end when they would have.
+    void AdvanceFor(double seconds);
+    bool Capturing() const { return _capturing; }
     size_t PlayingCount() const;
 
     // Everything mixed while capturing is kept for WriteWav.
@@ -83,4 +97,6 @@ inline std::optional<AudioClip> DecodeWav(std::string_view bytes, std::string* e
     return DecodeWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
 }
 std::optional<AudioClip> ReadWav(const std::string& path, std::string* error = nullptr);
+// The same file checked as DecodeWav checks it, its samples left undecoded (AudioClip::EnsureDecoded).
+std::optional<AudioClip> ReadWavUndecoded(const std::string& path, std::string* error = nullptr);
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate);

@@ -44,8 +44,15 @@ public:
     template <class T>
     T* GetComponentInParent() const;
 
+    // What the interface's walks (picking, above all, which runs whenever the pointer moves)
+    // need to know of a component without asking its type: set by the interface's own
+    // classes (host/ui_*), NONE for every other component.
+    enum class UiRole : uint8_t { NONE, RECT_TRANSFORM, GRAPHIC, BUTTON, SCROLL_RECT, CANVAS_GROUP, RECT_MASK };
+    UiRole InterfaceRole() const { return _uiRole; }
+
 protected:
     Component() = default;
+    UiRole _uiRole = UiRole::NONE;
 
 private:
     friend class SceneObject;

@@ -34,6 +34,7 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 SceneObject* Engine::AddRoot(std::unique_ptr<SceneObject> object) {
     object->_engine = this;
     object->_parent = nullptr;
+    SceneObject::HierarchyChanged();
     _roots.push_back(std::move(object));
     return _roots.back().get();
 }
@@ -58,6 +59,7 @@ std::unique_ptr<SceneObject> Engine::Detach(SceneObject* object) {
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     object->_parent = nullptr;
+    SceneObject::HierarchyChanged();
     return owned;
 }
 
@@ -215,7 +217,8 @@ void Engine::RunPass(std::vector<Component*>& list, bool late) {
     const size_t n = list.size();  // components added during the pass wait for the next one
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        // IsActiveAndEnabled, spelled out so that it costs no call for each of thousands of components.
+        if (!c || !c->_started || !c->enabled || !c->_owner || !c->_owner->ActiveInHierarchy()) continue;
         if (late) c->LateUpdate();
         else c->Update();
     }

@@ -24,7 +24,27 @@ bool EventSystem::AnyOver(Vec2 screenPoint) const {
                        [&](const PointerTarget* t) { return t->IsOver(screenPoint); });
 }
 
-bool EventSystem::IsPointerOverGameObject() const { return AnyOver(GameInput().mousePosition()); }
+namespace {
+bool Quiet(const Input& input) {
+    if (input.touchCount() > 0 || input.GetAxis(Input::kScrollWheel) != 0) return false;
+    for (int b = 0; b < Input::kButtons; ++b)
+        if (input.GetMouseButton(b) || input.GetMouseButtonDown(b) || input.GetMouseButtonUp(b)) return false;
+    return true;
+}
+}  // namespace
+
+bool EventSystem::IsPointerOverGameObject() const {
+    const Input& input = GameInput();
+    const Vec2 point = input.mousePosition();
+    const uint64_t frame = GameClock().frameCount;
+    const bool quiet = Quiet(input);
+    if (_mouse.known && _mouse.point == point && (_mouse.frame == frame || (quiet && _mouse.steady)))
+        return _mouse.over;
+    const bool steady = quiet && std::none_of(_targets.begin(), _targets.end(),
+                                              [](const PointerTarget* t) { return t->HoldsPress(); });
+    _mouse = {true, steady, frame, point, AnyOver(point)};
+    return _mouse.over;
+}
 
 bool EventSystem::IsPointerOverGameObject(int64_t fingerId) const {
     const Input& input = GameInput();

@@ -25,6 +25,8 @@ public:
     virtual bool PressByName(std::string_view) { return false; }
     // Takes the whole screen's pointer now (a modal window is up): the world gets nothing.
     virtual bool IsModal() const { return false; }
+    // Holds a press (even one let go this frame), so IsOver may change without new input.
+    virtual bool HoldsPress() const { return false; }
 };
 
 class EventSystem : public Component {
@@ -46,4 +48,16 @@ public:
 private:
     bool AnyOver(Vec2 screenPoint) const;
     std::vector<PointerTarget*> _targets;
+    // The mouse pointer's last answer. It is worked out at most once a frame, and not at all
+    // in a frame without input (no button or finger down, held or let go, no wheel, the
+    // pointer where it was) once one such frame has worked it out with no press held: the
+    // pointer is then over what it was over when last asked.
+    struct PointerAnswer {
+        bool known = false;
+        bool steady = false;  // worked out in a frame without input or presses
+        uint64_t frame = 0;
+        Vec2 point;
+        bool over = false;
+    };
+    mutable PointerAnswer _mouse;
 };

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -14,6 +16,7 @@
 #include "host/camera.h"
 #include "host/engine.h"
 #include "host/font.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/scene_object.h"
 
@@ -24,6 +27,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "host/picture_pool.h"
 #include "host/storage.h"
 
 // --- Textures -----------------------------------------------------------------
@@ -33,9 +37,6 @@ uint64_t NextTextureId() {
     static uint64_t next = 1;
     return next++;
 }
-
-// Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
-constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
 
 // The decoder leaves no reason for some damaged files (a null string): never build on it.
 std::string StbReason() {
@@ -73,16 +74,6 @@ std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
     copy.append(reinterpret_cast<const char*>(data + end), size - end);
     return copy;
 }
-
-std::optional<DecodedPicture> ReadPicture(const std::string& path, std::string* error) {
-    std::string failure;
-    const std::optional<std::string> file = Storage::ReadAllText(path, &failure, kMaxPictureFileBytes);
-    if (!file) {
-        if (error) *error = failure.empty() ? "cannot open the file" : failure;
-        return std::nullopt;
-    }
-    return DecodePng(*file, error);
-}
 }  // namespace
 
 std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error) {
@@ -119,53 +110,177 @@ std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::s
     return picture;
 }
 
+namespace {
+PictureLoading g_loading = PictureLoading::AT_ONCE;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::shared_ptr<Texture> TextureOf(std::string name, DecodedPicture picture, PictureMask mask) {
+    auto texture = std::make_shared<Texture>();
+    texture->name = std::move(name);
+    texture->width = picture.width;
+    texture->height = picture.height;
+    texture->pixels = std::move(picture.pixels);
+    texture->id = NextTextureId();
+    if (texture->HasPixels()) {
+        texture->ink = std::move(mask.ink);
+        texture->opaque = mask.opaque;
+    }
+    return texture;
+}
+
+// The size a PNG file's header gives, read without the rest of the file; false with the
+// reason in `error` for a file that is not a PNG, or one claiming no pixels or too many.
+bool ReadPngSize(const std::string& path, int* width, int* height, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot open the file";
+        return false;
+    }
+    uint8_t head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (in.gcount() != sizeof head || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0) {
+        *error = "not a PNG file";
+        return false;
+    }
+    auto big32 = [&](size_t at) {
+        return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
+               static_cast<uint32_t>(head[at + 2]) << 8 | head[at + 3];
+    };
+    const uint32_t w = big32(16), h = big32(20);
+    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
+        *error = "the picture claims " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+// A picture decoded on the frame thread now, or taken from the pool that decoded it ahead;
+// none, with one error line, when the file cannot be read.
+std::optional<ReadyPicture> ReadyPictureOf(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<ReadyPicture> ready;
+    bool paid = true;
+    if (g_loading == PictureLoading::AHEAD) ready = PicturePool::Take(path, &paid);
+    if (!ready) paid = true, ready = DecodePictureFile(path);
+    // What the frame still paid for the picture, if anything: its decoding, or the wait for
+    // the worker on it.
+    if (paid && FrameNotes::Enabled()) FrameNotes::Note("pictures decoded", MillisecondsSince(start));
+    if (!ready->picture) {
+        Log::Error("Cannot read the texture " + path + ": " + ready->error);
+        return std::nullopt;
+    }
+    return ready;
+}
+
+// A texture that holds only the size its file's header gives until its pixels are needed.
+std::shared_ptr<Texture> DeferredTexture(const std::string& name, const std::string& path, std::string* error) {
+    int width = 0, height = 0;
+    if (!ReadPngSize(path, &width, &height, error)) return nullptr;
+    auto texture = std::make_shared<Texture>();
+    texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->id = NextTextureId();
+    texture->deferredFile = path;
+    return texture;
+}
+}  // namespace
+
+void SetPictureLoading(PictureLoading loading) {
+    g_loading = loading;
+    if (loading == PictureLoading::AHEAD)
+        PicturePool::Start(PicturePool::AssetPictures(), PicturePool::DefaultThreads());
+    else
+        PicturePool::Stop();
+}
+
 std::shared_ptr<const Texture> LoadTexture(const std::string& name) {
     static std::map<std::string, std::shared_ptr<const Texture>> cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (auto it = cache.find(name); it != cache.end()) {
+        // One put off by an earlier run without a window is whole for a window's.
+        if (it->second && g_loading != PictureLoading::ON_FIRST_NEED) it->second->EnsureDecoded();
+        return it->second;
+    }
     std::shared_ptr<const Texture>& slot = cache[name];  // a failure is remembered too: said once
     auto path = Assets::Find(name, ".png");
     if (!path) {
         Log::Error("Texture not found: " + name);
         return nullptr;
     }
-    std::string error;
-    auto picture = ReadPicture(*path, &error);
-    if (!picture) {
-        Log::Error("Cannot read the texture " + *path + ": " + error);
-        return nullptr;
+    if (g_loading == PictureLoading::ON_FIRST_NEED) {
+        std::string error;
+        slot = DeferredTexture(name, *path, &error);
+        if (!slot) Log::Error("Cannot read the texture " + *path + ": " + error);
+        return slot;
     }
-    slot = MakeTexture(name, picture->width, picture->height, std::move(picture->pixels));
+    if (std::optional<ReadyPicture> ready = ReadyPictureOf(*path))
+        slot = TextureOf(name, std::move(*ready->picture), std::move(ready->mask));
     return slot;
 }
 
+// Every deferred texture is made by LoadTexture as a mutable object, so filling it in
+// through a const view is sound; its name, size and id stay as they were.
+void Texture::EnsureDecoded() const {
+    if (deferredFile.empty()) return;
+    auto& self = const_cast<Texture&>(*this);
+    const std::string file = std::move(self.deferredFile);
+    self.deferredFile.clear();
+    std::optional<ReadyPicture> ready = ReadyPictureOf(file);
+    if (!ready) return;
+    // A file changed since its header was read keeps the size drawing has used all along.
+    if (ready->picture->width != width || ready->picture->height != height) {
+        Log::Error("Cannot read the texture " + file + ": its size changed since it was loaded");
+        return;
+    }
+    self.pixels = std::move(ready->picture->pixels);
+    self.ink = std::move(ready->mask.ink);
+    self.opaque = ready->mask.opaque;
+}
+
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error) {
-    auto picture = ReadPicture(path, error);
-    if (!picture) return nullptr;
-    return MakeTexture(path, picture->width, picture->height, std::move(picture->pixels));
+    if (g_loading == PictureLoading::ON_FIRST_NEED) {
+        std::string why;
+        std::shared_ptr<Texture> texture = DeferredTexture(path, path, &why);
+        if (!texture && error) *error = why;
+        return texture;
+    }
+    ReadyPicture ready = DecodePictureFile(path);
+    if (!ready.picture) {
+        if (error) *error = ready.error;
+        return nullptr;
+    }
+    return TextureOf(path, std::move(*ready.picture), std::move(ready.mask));
+}
+
+PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels) {
+    PictureMask mask;
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * 4) return mask;
+    const size_t words = (static_cast<size_t>(width) + 63) / 64;
+    mask.ink.assign(words * static_cast<size_t>(height), 0);
+    mask.opaque = true;
+    const uint8_t* alpha = pixels.data() + 3;
+    for (int y = 0; y < height; ++y) {
+        uint64_t* line = &mask.ink[static_cast<size_t>(y) * words];
+        for (int x = 0; x < width; ++x, alpha += 4) {
+            if (*alpha) line[x / 64] |= uint64_t{1} << (x % 64);
+            mask.opaque = mask.opaque && *alpha == 255;
+        }
+    }
+    return mask;
 }
 
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels) {
-    auto texture = std::make_shared<Texture>();
-    texture->name = std::move(name);
-    texture->width = width;
-    texture->height = height;
-    texture->pixels = std::move(pixels);
-    texture->id = NextTextureId();
-    if (texture->HasPixels()) {
-        const size_t words = texture->InkWords();
-        texture->ink.assign(words * static_cast<size_t>(height), 0);
-        texture->opaque = true;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint8_t a = texture->pixels[(static_cast<size_t>(y) * width + x) * 4 + 3];
-                if (a) texture->ink[static_cast<size_t>(y) * words + x / 64] |= uint64_t{1} << (x % 64);
-                texture->opaque = texture->opaque && a == 255;
-            }
-    }
-    return texture;
+    PictureMask mask = MaskOf(width, height, pixels);
+    return TextureOf(std::move(name), {width, height, std::move(pixels)}, std::move(mask));
 }
 
-// Every texture is made by MakeTexture as a mutable object, so freeing its pixels through a
+// Every texture is made here as a mutable object, so freeing its pixels through a
 // const view is sound; the rest of the picture's description stays.
 void ReleasePixels(const Texture& texture) {
     std::vector<uint8_t>().swap(const_cast<Texture&>(texture).pixels);
@@ -291,6 +406,7 @@ constexpr size_t kMaxRememberedCells = 1 << 16;
 constexpr int kInkMargin = 2;  // texels kept around the ink, so filtering at its edge stays whole
 
 Ink FindInk(const Texture& t, float u0, float v0, float u1, float v1) {
+    t.EnsureDecoded();
     const int w = t.width, h = t.height;
     const size_t words = t.InkWords();
     if (w <= 0 || h <= 0 || t.ink.size() != words * static_cast<size_t>(h)) return {};
@@ -509,6 +625,7 @@ Vec2 UvAt(const QuadUv& uv, Vec2 st) {
 }
 
 bool InkedAt(const Texture& t, Vec2 uv) {
+    t.EnsureDecoded();
     const int w = t.width, h = t.height;
     const size_t words = t.InkWords();
     if (w <= 0 || h <= 0 || t.ink.size() != words * static_cast<size_t>(h)) return false;

@@ -45,6 +45,11 @@ struct Texture {
     std::vector<uint64_t> ink;
     size_t InkWords() const { return (static_cast<size_t>(width) + 63) / 64; }
     bool HasPixels() const { return pixels.size() == static_cast<size_t>(width) * height * 4 && width > 0; }
+    // A picture whose decoding waits for its first need holds only its size (from the file's
+    // header) and the file; whatever reads its pixels or ink calls EnsureDecoded first, which
+    // decodes it then (once; a file that fails leaves it without ink, with one error line).
+    std::string deferredFile;
+    void EnsureDecoded() const;
 };
 
 // A picture decoded from PNG bytes: RGBA, 8 bits per channel, top row first.
@@ -56,6 +61,8 @@ struct DecodedPicture {
 // The largest side a picture may claim; anything larger is refused before any pixel memory
 // is taken (a damaged header can claim 100000 x 100000).
 inline constexpr int kMaxPictureSide = 4096;
+// Four bytes a pixel at the largest size allowed, plus room for a badly compressed one.
+inline constexpr size_t kMaxPictureFileBytes = size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (1u << 20);
 // Decodes PNG bytes held in memory, touching neither files nor the GPU: the picture, or nothing
 // with the reason in `error` (damaged data, too large, not a PNG).
 std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error = nullptr);
@@ -65,8 +72,23 @@ inline std::optional<DecodedPicture> DecodePng(std::string_view bytes, std::stri
 
 // Decoded once per name and shared; null (with one error line) when missing or unreadable.
 std::shared_ptr<const Texture> LoadTexture(const std::string& name);
+// When LoadTexture decodes: AT_ONCE on the call (the default); ON_FIRST_NEED only once its
+// pixels or ink are asked for (a run without a window, which mostly never needs them: the
+// size comes from the header, and a damaged file is told when first needed); AHEAD starts
+// decoding every picture in the asset folders on worker threads now, and LoadTexture takes
+// the finished picture (waiting only for one still being decoded).
+enum class PictureLoading { AT_ONCE, ON_FIRST_NEED, AHEAD };
+void SetPictureLoading(PictureLoading loading);
+// Which pixels of a picture have ink (any alpha), one bit each, rows top first, a whole number
+// of 64-bit words a row; and whether every pixel is wholly opaque.
+struct PictureMask {
+    std::vector<uint64_t> ink;
+    bool opaque = false;
+};
+PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels);
 // A PNG file anywhere (a picture the player dropped in the data folder, say), decoded afresh
-// on every call; null with the reason in `error` when it cannot be read.
+// on every call (ON_FIRST_NEED: when first needed, as LoadTexture does); null with the reason
+// in `error` when it cannot be read.
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error = nullptr);
 // A texture made in code (for example a font atlas); given a fresh id.
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels);

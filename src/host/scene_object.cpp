@@ -22,10 +22,10 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
 
 // --- Active flags -------------------------------------------------------------
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->_parent)
-        if (!o->_activeSelf) return false;
-    return true;
+bool SceneObject::RefreshActiveInHierarchy() const {
+    _activeInHierarchy = _activeSelf && (!_parent || _parent->ActiveInHierarchy());
+    _activeStamp = s_hierarchyStamp;
+    return _activeInHierarchy;
 }
 
 bool SceneObject::IsLeaving() const {
@@ -35,6 +35,7 @@ bool SceneObject::IsLeaving() const {
 }
 
 void SceneObject::SetActive(bool active) {
+    if (_activeSelf != active) HierarchyChanged();
     _activeSelf = active;
     if (active && !BeingBuilt() && ActiveInHierarchy()) _engine->WakeTree(this);
 }
@@ -73,6 +74,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     Vec3 worldScale = ChainScale(this);
     std::unique_ptr<SceneObject> owned = _engine->Detach(this);
     if (!owned) return;
+    HierarchyChanged();
     if (parent) {
         _parent = parent;
         parent->_children.push_back(std::move(owned));

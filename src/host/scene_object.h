@@ -36,7 +36,9 @@ public:
 
     // --- Active flags
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const {
+        return _activeStamp == s_hierarchyStamp ? _activeInHierarchy : RefreshActiveInHierarchy();
+    }
     void SetActive(bool active);
     // True once it or a parent is destroyed, until it is freed at the end of the frame; its
     // components (and their routines) still run in between.
@@ -102,6 +104,13 @@ private:
     bool _activeSelf = true;
     bool _building = false;  // set while a template builder assembles the object
     uint64_t _transformStamp = 0;
+    // ActiveInHierarchy as last worked out, good while no active flag or parent anywhere has
+    // changed since (the engine asks it of every updating component every pass).
+    mutable bool _activeInHierarchy = false;
+    mutable uint64_t _activeStamp = 0;
+    static inline uint64_t s_hierarchyStamp = 1;  // moves on whenever an active flag or a parent changes
+    static void HierarchyChanged() { ++s_hierarchyStamp; }
+    bool RefreshActiveInHierarchy() const;
 };
 
 // --- Template implementations --------------------------------------------------

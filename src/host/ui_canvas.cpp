@@ -55,8 +55,18 @@ UiNode ScreenNode() {
 }
 }  // namespace
 
+namespace {
+// The first component of `o` in that role, as GetComponent would find it.
+template <class T>
+const T* FirstInRole(const SceneObject& o, Component::UiRole role) {
+    for (size_t i = 0; i < o.ComponentCount(); ++i)
+        if (o.ComponentAt(i)->InterfaceRole() == role) return static_cast<const T*>(o.ComponentAt(i));
+    return nullptr;
+}
+}  // namespace
+
 UiNode ChildUiNode(const UiNode& parent, const SceneObject& child) {
-    const auto* rt = child.GetComponent<RectTransform>();
+    const auto* rt = FirstInRole<RectTransform>(child, Component::UiRole::RECT_TRANSFORM);
     if (!rt) return parent;
     UiNode n;
     n.rect = rt->RectIn(parent.rect);
@@ -94,16 +104,18 @@ bool ResolveUiNode(const SceneObject& object, UiNode& out) {
 
 namespace ui_detail {
 void ApplyGroup(const SceneObject& object, UiVisit& visit) {
-    for (size_t i = 0; i < object.ComponentCount(); ++i)
-        if (auto* g = dynamic_cast<const CanvasGroup*>(object.ComponentAt(i)); g && g->enabled) {
-            visit.alpha *= g->alpha;
-            visit.blocksRaycasts = visit.blocksRaycasts && g->blocksRaycasts;
-            visit.interactable = visit.interactable && g->interactable;
-        }
+    for (size_t i = 0; i < object.ComponentCount(); ++i) {
+        const Component* c = object.ComponentAt(i);
+        if (c->InterfaceRole() != Component::UiRole::CANVAS_GROUP || !c->enabled) continue;
+        const auto* g = static_cast<const CanvasGroup*>(c);
+        visit.alpha *= g->alpha;
+        visit.blocksRaycasts = visit.blocksRaycasts && g->blocksRaycasts;
+        visit.interactable = visit.interactable && g->interactable;
+    }
 }
 
 void ApplyMask(const SceneObject& object, UiVisit& visit) {
-    if (auto* m = object.GetComponent<RectMask>(); m && m->enabled)
+    if (auto* m = FirstInRole<RectMask>(object, Component::UiRole::RECT_MASK); m && m->enabled)
         visit.clip = visit.clip.Intersect(visit.node.ScreenRect());
 }
 }  // namespace ui_detail
@@ -183,7 +195,32 @@ const std::vector<Canvas*>& Canvas::All() {
     return list;
 }
 
+bool Canvas::AnyPressHeld() {
+    return std::any_of(Canvases().begin(), Canvases().end(), [](const Canvas* c) { return !c->_presses.empty(); });
+}
+
 Canvas::~Canvas() { std::erase(Canvases(), this); }
+
+// --- Groups -------------------------------------------------------------------------
+
+namespace {
+std::vector<const CanvasGroup*>& Groups() {
+    static std::vector<const CanvasGroup*> list;
+    return list;
+}
+}  // namespace
+
+CanvasGroup::CanvasGroup() {
+    _uiRole = UiRole::CANVAS_GROUP;
+    Groups().push_back(this);
+}
+
+CanvasGroup::~CanvasGroup() { std::erase(Groups(), this); }
+
+bool CanvasGroup::AnyInert() {
+    return std::any_of(Groups().begin(), Groups().end(),
+                       [](const CanvasGroup* g) { return g->enabled && !g->interactable; });
+}
 
 void Canvas::Awake() {
     if (!_listed) Canvases().push_back(this);
@@ -213,10 +250,15 @@ bool CatchesPointer(const SceneObject& o) {
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         const Component* c = o.ComponentAt(i);
         if (!c->enabled) continue;
-        if (auto* g = dynamic_cast<const Graphic*>(c)) {
-            if (g->raycastTarget) return true;
-        } else if (dynamic_cast<const Button*>(c) || dynamic_cast<const ScrollRect*>(c)) {
-            return true;
+        switch (c->InterfaceRole()) {
+            case Component::UiRole::GRAPHIC:
+                if (static_cast<const Graphic*>(c)->raycastTarget) return true;
+                break;
+            case Component::UiRole::BUTTON:
+            case Component::UiRole::SCROLL_RECT:
+                return true;
+            default:
+                break;
         }
     }
     return false;
@@ -248,7 +290,8 @@ bool ModalLayer::IsUp() const {
     for (const SceneObject* o = &Owner(); o; o = o->Parent()) {
         if (o->IsDestroyQueued()) return false;  // closed this frame
         for (size_t i = 0; i < o->ComponentCount(); ++i)
-            if (auto* g = dynamic_cast<const CanvasGroup*>(o->ComponentAt(i)); g && g->enabled && !g->blocksRaycasts)
+            if (const Component* c = o->ComponentAt(i); c->InterfaceRole() == UiRole::CANVAS_GROUP && c->enabled &&
+                                                        !static_cast<const CanvasGroup*>(c)->blocksRaycasts)
                 return false;
     }
     return true;

@@ -96,6 +96,7 @@ bool ResolveUiNode(const SceneObject& object, UiNode& out);
 // added to the stretch. `anchoredPosition` places the pivot relative to the anchors' point.
 class RectTransform : public Component {
 public:
+    RectTransform() { _uiRole = UiRole::RECT_TRANSFORM; }
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -127,13 +128,21 @@ RectTransform* CreateUiObject(std::string name, SceneObject* parent);
 // pointer's reach or make its buttons inert.
 class CanvasGroup : public Component {
 public:
+    CanvasGroup();
+    ~CanvasGroup() override;
     float alpha = 1;
     bool blocksRaycasts = true;
     bool interactable = true;
+    // Whether any group, anywhere, is enabled and makes its buttons inert: while none is, a
+    // button need not look for one above it (the question every button asks every frame).
+    static bool AnyInert();
 };
 
 // Widgets under this object are drawn, and reached by the pointer, only inside its rectangle.
-class RectMask : public Component {};
+class RectMask : public Component {
+public:
+    RectMask() { _uiRole = UiRole::RECT_MASK; }
+};
 
 // Makes its object's subtree the one thing the pointer reaches while it is up: widgets drawn
 // before it (earlier on its canvas, or on any canvas under it) answer neither the pointer nor
@@ -171,6 +180,8 @@ public:
     static Vec2 Size();          // the screen in canvas units
     // Live canvases, bottom first.
     static const std::vector<Canvas*>& All();
+    // Whether any canvas holds a press (one let go this frame included).
+    static bool AnyPressHeld();
 
     // The object the pointer would take at a point: the last widget in drawing order that
     // catches the pointer (an image or picture marked as a raycast target, a button, a scroll
@@ -187,6 +198,7 @@ public:
     bool PressByName(std::string_view name) override;
     // A modal layer is up on this canvas.
     bool IsModal() const override;
+    bool HoldsPress() const override { return !_presses.empty(); }
 
     // True while a press holds `button` and is over it (the pressed look).
     bool IsHolding(const Button& button) const;

@@ -19,6 +19,7 @@
 
 class ScrollRect : public Component {
 public:
+    ScrollRect() { _uiRole = UiRole::SCROLL_RECT; }
     static constexpr float kStopSpeed = 5;  // canvas units per second: slower than this stops
 
     Ref<RectTransform> content;

@@ -237,14 +237,17 @@ bool Button::CanClick() const {
 
 bool Button::IsInteractable() const {
     if (!interactable || !IsActiveAndEnabled()) return false;
+    if (!CanvasGroup::AnyInert()) return true;
     for (const SceneObject* o = &Owner(); o; o = o->Parent())
         for (size_t i = 0; i < o->ComponentCount(); ++i)
-            if (auto* g = dynamic_cast<const CanvasGroup*>(o->ComponentAt(i)); g && g->enabled && !g->interactable)
+            if (const Component* c = o->ComponentAt(i); c->InterfaceRole() == UiRole::CANVAS_GROUP && c->enabled &&
+                                                        !static_cast<const CanvasGroup*>(c)->interactable)
                 return false;
     return true;
 }
 
 bool Button::IsPressed() const {
+    if (!Canvas::AnyPressHeld()) return false;
     const auto* canvas = GetComponentInParent<Canvas>();
     return canvas && canvas->IsHolding(*this);
 }

@@ -45,6 +45,7 @@ public:
 // The base of everything that draws: a colour and whether it catches the pointer.
 class Graphic : public Component {
 public:
+    Graphic() { _uiRole = UiRole::GRAPHIC; }
     Color color = Color::White();
     bool raycastTarget = true;  // catches the pointer (and keeps it from the scene behind)
     Color stateTint = Color::White();  // set by a Button that shows its state with this graphic
@@ -135,6 +136,7 @@ const std::shared_ptr<const Texture>& UiWhiteTexture();
 // clicking again until that is gone, so a burst of clicks opens one window.
 class Button : public Component {
 public:
+    Button() { _uiRole = UiRole::BUTTON; }
     Event<> onClick;
     bool interactable = true;
     Ref<Graphic> targetGraphic;

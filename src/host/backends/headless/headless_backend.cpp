@@ -36,6 +36,7 @@ public:
     }
 
     void QueueAudio(const std::vector<float>&) override {}
+    bool HasAudioDevice() const override { return false; }
 
 private:
     HeadlessState _s;
