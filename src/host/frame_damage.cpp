@@ -101,10 +101,14 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
             (std::memcmp(&_last.viewProjection, &_now.viewProjection, sizeof(Mat4)) != 0 &&
              (_layer == Layer::INTERFACE || !FindScroll()));
     _share = 1;
+    _prefix = 0;
     if (_full || width <= 0 || height <= 0) {
         _full = true;
         return;
     }
+    while (_prefix < _now.quads.size() && _prefix < _last.quads.size() &&
+           _now.quads[_prefix].hash == _last.quads[_prefix].hash && SameQuad(_now, _prefix, _last, _prefix))
+        ++_prefix;
 
     IndexLastFrame();
     _lastMatched.assign(_last.quads.size(), 0);

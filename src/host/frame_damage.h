@@ -76,6 +76,9 @@ public:
     }
     // The share of the screen Rects() cover.
     float Share() const { return _share; }
+    // How many of this frame's first quads are last frame's first quads, unchanged and in the
+    // same order (0 after a Full() one).
+    size_t UnchangedPrefix() const { return _prefix; }
     // When not Full(): the damaged tiles the Rects() were made of (see RectsOfTiles).
     const std::vector<uint8_t>& Tiles() const { return _tiles; }
     // The batches of the list this follows: [first, end).
@@ -120,5 +123,6 @@ private:
     bool _full = true;
     int _scrollX = 0, _scrollY = 0;
     float _share = 1;
+    size_t _prefix = 0;
     std::vector<ScreenRect> _rects;
 };

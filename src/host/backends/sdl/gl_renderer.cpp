@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -126,6 +127,10 @@ struct KeptPicture {
     int width = 0, height = 0;
 };
 
+// Frames the interface's first quads must stay as they are before they are kept in a picture
+// (a window that came up and rests), and the share of the screen they must cover to be worth it.
+constexpr int kSteadyFrames = 8;
+constexpr float kWorthKeeping = 0.25f;
 // Frames a zoom's view must rest before the world is drawn sharp again.
 constexpr int kSettleFrames = 4;
 // The oldest back buffer whose changes since are followed; an older one is redrawn whole.
@@ -178,6 +183,13 @@ struct GlRenderer::State {
     // The kept picture and a second one a pan moves it into; `current` is the one kept.
     KeptPicture pictures[2];
     int current = 0;
+    // The kept picture with the interface's first `underQuads` quads over it, while they stay
+    // as they are (the veil and panel of a window whose list scrolls): what changes over them
+    // is drawn on it instead of on the world. 0: not in use.
+    KeptPicture under;
+    size_t underQuads = 0;
+    size_t steadyQuads = 0;  // the first quads that stayed as they are for `steadyFrames`
+    int steadyFrames = 0;
     bool scrolledSinceSweep = false;
     FrameDamage damage;  // the world's
     FrameDamage interfaceDamage{FrameDamage::Layer::INTERFACE};
@@ -202,13 +214,16 @@ struct GlRenderer::State {
     void Presented(bool whole);
     std::optional<ClipMap> Zoom(const DrawList& list, const Mat4& previousView);
     void DrawScaled(const DrawList& list, const ClipMap& map);
+    void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
     void SetAttributes();
     void SetTint(const float colour[4]);
     void SetBlending(bool on);
     void Clear(const DrawList& list);
     void DrawBatches(const DrawList& list, size_t from, size_t to);
-    void DrawWithin(const DrawList& list, const ScreenRect& rect, const FrameDamage& layer, bool clear);
+    void DrawWithin(const DrawList& list, const ScreenRect& rect, const FrameDamage& layer, bool clear,
+                    size_t fromQuad = 0, size_t toQuad = SIZE_MAX);
+    void KeepInterfaceUnder(const DrawList& list, bool whole);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
     void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
@@ -288,6 +303,7 @@ bool GlRenderer::Init(std::string* error) {
 void GlRenderer::Shutdown() {
     State& s = *_s;
     for (KeptPicture& p : s.pictures) s.FreePicture(p);
+    s.FreePicture(s.under);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -318,6 +334,7 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         }
         // The picture a pan moves into is let go once the view has rested a while.
         if (!s.scrolledSinceSweep) s.FreePicture(s.pictures[1 - s.current]);
+        if (!s.underQuads) s.FreePicture(s.under);
         s.scrolledSinceSweep = false;
 #ifdef __GLIBC__
         // What the driver let go of since (pictures, a frame's working memory) goes back too.
@@ -350,12 +367,14 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
     if (!keeping) {
         s.damage.Reset();
         s.keptValid = false;
+        s.underQuads = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         s.Clear(list);
         s.DrawBatches(list, 0, world);
         s.DrawBatches(list, world, list.batches.size());
         s.Presented(true);
     } else if (std::optional<ClipMap> zoom = s.Zoom(list, previousView)) {
+        s.underQuads = 0;
         s.DrawScaled(list, *zoom);
         s.DrawBatches(list, world, list.batches.size());
         s.Presented(true);
@@ -412,13 +431,18 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
 // either and where the frames shown since the one the back buffer holds did. False when
 // nothing on the screen changed (there is nothing to present).
 bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBufferAge) {
-    const size_t world = std::min(list.uiFirstBatch, list.batches.size());
-    const GLuint picture = pictures[current].framebuffer;
     whole = whole || redrawAll || interfaceDamage.Full() || backBufferAge < 1 || backBufferAge > kAges;
     for (int age = 1; !whole && age < backBufferAge; ++age) whole = shownWhole[age - 1];
+    KeepInterfaceUnder(list, whole);
+    const GLuint picture = underQuads ? under.framebuffer : pictures[current].framebuffer;
+    const ScreenRect screen{0, 0, width, height};
     if (whole) {
-        Copy(picture, 0, {0, 0, width, height}, 0, 0);
-        DrawBatches(list, world, list.batches.size());
+        FrameNotes::Note("screen drawn whole");
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, height);
+        Copy(picture, 0, screen, 0, 0);
+        DrawWithin(list, screen, interfaceDamage, false, underQuads);
+        glDisable(GL_SCISSOR_TEST);
         Presented(true);
         return true;
     }
@@ -438,11 +462,46 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
     for (const ScreenRect& r : screenRects) {
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // a copy is cut by the scissor too
         Copy(picture, 0, r, 0, 0);
-        DrawWithin(list, r, interfaceDamage, false);
+        DrawWithin(list, r, interfaceDamage, false, underQuads);
     }
     glDisable(GL_SCISSOR_TEST);
     Presented(false);
     return true;
+}
+
+// Keeps the picture of the world with the interface's unchanging first quads over it up to
+// date: made when they have stayed as they are for a while and cover enough of the screen,
+// patched where the world changed under them, let go when one of them changes.
+void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
+    const size_t prefix = interfaceDamage.Full() ? 0 : interfaceDamage.UnchangedPrefix();
+    if (prefix < underQuads) underQuads = 0;
+    steadyQuads = prefix == 0 ? 0 : steadyFrames ? std::min(steadyQuads, prefix) : prefix;
+    steadyFrames = steadyQuads == 0 ? 0 : steadyFrames + 1;
+    size_t made = underQuads;
+    if (steadyFrames >= kSteadyFrames && steadyQuads > underQuads) {
+        long area = 0;
+        for (size_t q = underQuads; q < steadyQuads; ++q) area += interfaceDamage.QuadBox(q).Area();
+        if (static_cast<float>(area) > kWorthKeeping * static_cast<float>(width) * static_cast<float>(height))
+            made = steadyQuads;
+    }
+    const bool fresh = !(under.framebuffer && under.width == width && under.height == height);
+    if (made == 0 || !KeepPicture(under)) {
+        underQuads = 0;
+        return;
+    }
+    const GLuint world = pictures[current].framebuffer;
+    glEnable(GL_SCISSOR_TEST);
+    const auto patch = [&](const ScreenRect& r) {
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        Copy(world, under.framebuffer, r, 0, 0);
+        DrawWithin(list, r, interfaceDamage, false, 0, made);
+    };
+    if (whole || fresh || made != underQuads)
+        patch({0, 0, width, height});
+    else
+        for (const ScreenRect& r : damage.Rects()) patch(r);
+    glDisable(GL_SCISSOR_TEST);
+    underQuads = made;
 }
 
 const std::vector<ScreenRect>& GlRenderer::ChangedRects() const { return _s->screenRects; }
@@ -509,6 +568,12 @@ void GlRenderer::State::DrawScaled(const DrawList& list, const ClipMap& map) {
     for (const ScreenRect& r : around)
         if (!r.Empty()) DrawWithin(list, r, damage, true);
     glDisable(GL_SCISSOR_TEST);
+    DrawPicture(pictures[current], x0, y0, x1, y1);
+}
+
+// A kept picture drawn opaque over the clip-space rectangle (x0, y0)-(x1, y1) of the bound
+// framebuffer.
+void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1) {
     // The picture's rows run bottom first, as the screen's; the shader flips every texture.
     const DrawVertex corners[6] = {{x0, y0, 0, 0, 1, 255, 255, 255, 255}, {x1, y1, 0, 1, 0, 255, 255, 255, 255},
                                    {x1, y0, 0, 1, 1, 255, 255, 255, 255}, {x0, y0, 0, 0, 1, 255, 255, 255, 255},
@@ -522,7 +587,7 @@ void GlRenderer::State::DrawScaled(const DrawList& list, const ClipMap& map) {
     const float white[4] = {1, 1, 1, 1};
     SetTint(white);
     SetBlending(false);
-    glBindTexture(GL_TEXTURE_2D, pictures[current].color);
+    glBindTexture(GL_TEXTURE_2D, picture.color);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
@@ -555,6 +620,14 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     if (complete && width > 3)
         glBlitFramebuffer(0, 0, 2, 1, width - 1, 0, width + 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // So does the first zoom's drawing of the picture scaled: a pixel of the screen now (the
+    // screen is drawn whole after a new picture of the world anyway).
+    if (complete && &p != &under) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        DrawPicture(p, -1, -1, 1, 1);
+        glDisable(GL_SCISSOR_TEST);
+    }
     if (!complete) {
         FreePicture(p);
         return false;
@@ -583,12 +656,16 @@ void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to
 // batch, the run of quads from the first to the last that reach into it (the scissor drops
 // the rest of the run).
 void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect, const FrameDamage& layer,
-                                   bool clear) {
+                                   bool clear, size_t fromQuad, size_t toQuad) {
     glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     if (clear) Clear(list);
     const auto [firstBatch, endBatch] = layer.Batches(list);
     for (size_t b = firstBatch; b < endBatch; ++b) {
-        const auto [begin, end] = layer.BatchQuads(b - firstBatch);
+        auto [begin, end] = layer.BatchQuads(b - firstBatch);
+        const size_t start = begin;  // the batch's first quad
+        begin = std::max(begin, fromQuad);
+        end = std::min(end, toQuad);
+        if (begin >= end) continue;
         size_t first = end, last = end;
         for (size_t q = begin; q < end; ++q)
             if (layer.QuadBox(q).Overlaps(rect)) {
@@ -596,7 +673,7 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
                 last = q;
             }
         if (first == end) continue;
-        const uint32_t firstVertex = list.batches[b].firstVertex + static_cast<uint32_t>(first - begin) * 6;
+        const uint32_t firstVertex = list.batches[b].firstVertex + static_cast<uint32_t>(first - start) * 6;
         DrawRange(list, b, firstVertex, static_cast<uint32_t>(last - first + 1) * 6);
     }
 }
