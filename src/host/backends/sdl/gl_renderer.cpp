@@ -131,8 +131,10 @@ struct KeptPicture {
 // (a window that came up and rests), and the share of the screen they must cover to be worth it.
 constexpr int kSteadyFrames = 8;
 constexpr float kWorthKeeping = 0.25f;
-// Frames a zoom's view must rest before the world is drawn sharp again.
-constexpr int kSettleFrames = 4;
+// Frames a zoom's view must rest before the world is drawn sharp again, and the bands (frames)
+// that drawing takes.
+constexpr int kSettleFrames = 2;
+constexpr int kSharpBands = 6;
 // The oldest back buffer whose changes since are followed; an older one is redrawn whole.
 constexpr int kAges = 3;
 
@@ -201,6 +203,11 @@ struct GlRenderer::State {
     bool zooming = false;
     int restingFrames = 0;
     GLuint scaledQuad = 0;  // the vertex buffer of the scaled picture's quad
+    // The sharp picture a zoom draws a band a frame: the frame's world and its vertex buffer.
+    bool sharpening = false;
+    int sharpBand = 0;
+    DrawList sharpList;
+    GLuint sharpBuffer = 0;
     // What each of the last frames presented changed on the screen, newest first: tiles as
     // FrameDamage's, or whole. A back buffer that holds an older frame needs their changes too.
     std::array<std::vector<uint8_t>, kAges> shown;
@@ -212,7 +219,8 @@ struct GlRenderer::State {
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
     bool Compose(const DrawList& list, bool whole, int backBufferAge);
     void Presented(bool whole);
-    std::optional<ClipMap> Zoom(const DrawList& list, const Mat4& previousView);
+    std::optional<ClipMap> Zoom(const DrawList& list, Mat4& previousView, bool& ended);
+    void DrawSharpBand();
     void DrawScaled(const DrawList& list, const ClipMap& map);
     void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
@@ -286,6 +294,7 @@ bool GlRenderer::Init(std::string* error) {
     glGenVertexArrays(1, &s.vertexArray);
     glBindVertexArray(s.vertexArray);
     glGenBuffers(1, &s.scaledQuad);
+    glGenBuffers(1, &s.sharpBuffer);
     glGenBuffers(1, &s.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
     for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
@@ -308,6 +317,7 @@ void GlRenderer::Shutdown() {
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
     if (s.scaledQuad) glDeleteBuffers(1, &s.scaledQuad);
+    if (s.sharpBuffer) glDeleteBuffers(1, &s.sharpBuffer);
     if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
     if (s.program) glDeleteProgram(s.program);
     s = State{};
@@ -333,7 +343,7 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
             }
         }
         // The picture a pan moves into is let go once the view has rested a while.
-        if (!s.scrolledSinceSweep) s.FreePicture(s.pictures[1 - s.current]);
+        if (!s.scrolledSinceSweep && !s.zooming) s.FreePicture(s.pictures[1 - s.current]);
         if (!s.underQuads) s.FreePicture(s.under);
         s.scrolledSinceSweep = false;
 #ifdef __GLIBC__
@@ -361,9 +371,10 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
     const bool keeping = s.KeepPicture(kept);  // a new one starts the damage afresh
     s.damage.Update(list, s.width, s.height);
     s.interfaceDamage.Update(list, s.width, s.height);
-    const Mat4 previousView = s.lastView;
+    Mat4 previousView = s.lastView;
     s.lastView = list.viewProjection;
     bool changed = true;
+    bool zoomEnded = false;
     if (!keeping) {
         s.damage.Reset();
         s.keptValid = false;
@@ -373,13 +384,15 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         s.DrawBatches(list, 0, world);
         s.DrawBatches(list, world, list.batches.size());
         s.Presented(true);
-    } else if (std::optional<ClipMap> zoom = s.Zoom(list, previousView)) {
+    } else if (std::optional<ClipMap> zoom = s.Zoom(list, previousView, zoomEnded)) {
         s.underQuads = 0;
         s.DrawScaled(list, *zoom);
         s.DrawBatches(list, world, list.batches.size());
+        if (s.sharpening) s.DrawSharpBand();
         s.Presented(true);
     } else {
-        const bool whole = s.UpdateKeptPicture(list, previousView);
+        // The screen showed the kept picture scaled until now: it takes the sharp one whole.
+        const bool whole = s.UpdateKeptPicture(list, previousView) || zoomEnded;
         changed = s.Compose(list, whole, backBufferAge);
     }
     if (s.uploaded >= kUploadsOfANewScene) {
@@ -524,25 +537,79 @@ void GlRenderer::State::Copy(GLuint from, GLuint to, const ScreenRect& r, int dx
     glBindFramebuffer(GL_FRAMEBUFFER, to);
 }
 
-// While the view zooms, the kept picture as it was last drawn sharp, scaled to the new view:
-// the map from its view to this one, or nothing when the world is to be drawn sharp (the
-// zoom rested a few frames, went too far from the picture, or is no zoom at all).
-std::optional<ClipMap> GlRenderer::State::Zoom(const DrawList& list, const Mat4& previousView) {
+// While the view zooms, the kept picture as last drawn sharp, scaled to the new view: the map
+// from its view to this one; nothing when the world is to be drawn as usual (no zoom, one gone
+// too far from the kept picture, or one that has ended: then `ended`). Meanwhile a sharp
+// picture of one frame is drawn into the other picture a band a frame, so that no frame draws
+// the whole world, once the zoom rests or the scale drifts far from the kept picture's: when
+// it is done it becomes the kept picture, and the zoom ends if the view rests there.
+std::optional<ClipMap> GlRenderer::State::Zoom(const DrawList& list, Mat4& previousView, bool& ended) {
+    ended = false;
     const bool moved = !SameView(previousView, list.viewProjection);
-    const bool starts = !zooming && keptValid && SameView(keptView, previousView) && moved &&
-                        damage.Full() && !damage.Scrolled();
+    const bool starts = !zooming && keptValid && SameView(keptView, previousView) && moved && damage.Full() &&
+                        !damage.Scrolled();
     if (redrawAll || !keptValid || (!zooming && !starts)) return std::nullopt;
+    zooming = true;
     restingFrames = moved ? 0 : restingFrames + 1;
+    if (sharpening && sharpBand == kSharpBands) {
+        sharpening = false;
+        current = 1 - current;
+        keptView = sharpList.viewProjection;
+        if (SameView(keptView, list.viewProjection)) {
+            // The zoom rested where the sharp picture was drawn: from here the damage of what
+            // changed since that frame brings it up to date, as any frame's does.
+            zooming = false;
+            ended = true;
+            damage.Update(sharpList, width, height);
+            damage.Update(list, width, height);
+            previousView = keptView;
+            return std::nullopt;
+        }
+    }
     std::optional<ClipMap> map = MapBetween(keptView, list.viewProjection);
-    // Scaled further than this, the picture is too blurred or leaves too much to draw around it.
-    constexpr float kMostScale = 1.6f, kLeastScale = 0.75f;
-    zooming = map && restingFrames < kSettleFrames && map->scale.x < kMostScale && map->scale.x > kLeastScale &&
-              map->scale.y < kMostScale && map->scale.y > kLeastScale;
-    if (!zooming) {
-        restingFrames = 0;
+    // Scaled further than the outer limits, the picture is too blurred or leaves too much to
+    // draw around it; beyond the inner ones a sharper one is on its way.
+    constexpr float kMostScale = 1.7f, kLeastScale = 0.75f, kSharpenAbove = 1.3f, kSharpenBelow = 0.9f;
+    const auto within = [&](float least, float most) {
+        return map->scale.x < most && map->scale.x > least && map->scale.y < most && map->scale.y > least;
+    };
+    if (!map || !within(kLeastScale, kMostScale)) {
+        zooming = sharpening = false;
         return std::nullopt;
     }
+    if (!sharpening && (restingFrames >= kSettleFrames || !within(kSharpenBelow, kSharpenAbove)) &&
+        KeepPicture(pictures[1 - current])) {
+        sharpening = true;
+        sharpBand = 0;
+        sharpList.vertices.assign(list.vertices.begin(), list.vertices.end());
+        sharpList.batches.assign(list.batches.begin(), list.batches.begin() + static_cast<std::ptrdiff_t>(
+                                                                                  std::min(list.uiFirstBatch, list.batches.size())));
+        sharpList.uiFirstBatch = sharpList.batches.size();
+        sharpList.viewProjection = list.viewProjection;
+        sharpList.clearColor = list.clearColor;
+        glBindBuffer(GL_ARRAY_BUFFER, sharpBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sharpList.vertices.size() * sizeof(DrawVertex)),
+                     sharpList.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    }
     return map;
+}
+
+// The next band of the sharp picture on its way, into the picture not kept.
+void GlRenderer::State::DrawSharpBand() {
+    glBindFramebuffer(GL_FRAMEBUFFER, pictures[1 - current].framebuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, sharpBuffer);
+    SetAttributes();
+    const int y0 = height * sharpBand / kSharpBands, y1 = height * (sharpBand + 1) / kSharpBands;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, y0, width, y1 - y0);
+    Clear(sharpList);
+    DrawBatches(sharpList, 0, sharpList.batches.size());
+    glDisable(GL_SCISSOR_TEST);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    SetAttributes();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++sharpBand;
 }
 
 // The kept picture drawn on the screen through `map`, and the world drawn sharp around it
@@ -599,7 +666,7 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     FreePicture(p);
     if (&p == &pictures[current]) {  // whatever was kept is gone
         damage.Reset();
-        keptValid = zooming = false;
+        keptValid = zooming = sharpening = false;
     }
     glGenFramebuffers(1, &p.framebuffer);
     // A texture rather than a renderbuffer, so that a zoom can draw the picture scaled.
