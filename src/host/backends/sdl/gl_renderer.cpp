@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -401,7 +402,6 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         malloc_trim(0);
 #endif
     }
-    if (s.uploaded) FrameNotes::Note("pictures uploaded");
     s.uploaded = 0;
     return changed;
 }
@@ -800,6 +800,7 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
         rejected[t.id] = true;
         return nullptr;
     }
+    const auto started = std::chrono::steady_clock::now();
     GpuTexture gpu;
     gpu.source = texture;
     glGenTextures(1, &gpu.name);
@@ -828,6 +829,8 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ReleasePixels(t);  // the GPU holds the picture now; the game needs only its ink
     ++uploaded;
+    FrameNotes::Note("pictures uploaded",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     return &textures.emplace(t.id, std::move(gpu)).first->second;
 }
 
