@@ -161,7 +161,8 @@ public:
 
     void Render(const DrawList& list) override {
         _s.gl.BeginFrame(_s.width, _s.height);
-        const int age = _s.copyRects ? (_s.shown ? 1 : 0) : BackBuffer::Age(_s.videoDriver);
+        // An uncovered window that swaps is drawn whole; one shown by copies is copied whole.
+        const int age = _s.copyRects ? (_s.shown ? 1 : 0) : _s.exposed ? 0 : BackBuffer::Age(_s.videoDriver);
         _s.drawn = _s.gl.Render(list, age) || _s.drawn;
     }
 
