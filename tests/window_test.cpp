@@ -78,47 +78,67 @@ TEST(Window, TheScreenshotShowsTheDrawnFrame) {
 }
 
 // The window keeps its last picture of the world and redraws only what changed, moving it
-// along when the view pans. Played through a session that selects, drags, zooms, pans and
-// opens and closes the shop, and stopped while builders walk and panels count, the last frame
-// is the one drawing everything would give.
+// along when the view pans, scaling it while the view zooms and keeping a window's resting
+// veil and panel in a picture of their own. Played through sessions that use each of these
+// and stopped while builders walk, panels count and lists glide, the last frame is the one
+// drawing everything would give.
 TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no X server to open a window on";
-    TempDir dir;
-    const std::string script = dir / "session.txt";
-    ASSERT_TRUE(Storage::WriteAllText(script,
-                                      "at 60 down 393 427\nat 61 up 393 427\n"
-                                      "at 70 down 393 427\nat 72 move 401 431\nat 74 move 324 424\n"
-                                      "at 76 move 248 416\nat 78 up 248 416\n"
-                                      "at 90 wheel 2\n"
-                                      "at 100 down 700 300\nat 104 move 660 320\nat 108 move 620 340\n"
-                                      "at 110 up 620 340\n"
-                                      "at 130 press ShopButton\nat 170 press CloseButton\n"
-                                      "at 175 down 640 100\nat 176 up 640 100\n"));
-    std::vector<uint8_t> frames[2];
-    for (int redrawAll = 0; redrawAll < 2; ++redrawAll) {
-        const std::string png = dir / ("frame" + std::to_string(redrawAll) + ".png"), err = dir / "stderr.txt";
-        const std::string cmd = "STOCKADE_REDRAW_ALL=" + std::to_string(redrawAll) +
-                                " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
-                                "'-screen 0 1280x720x24' " +
-                                std::string(STOCKADE_EXECUTABLE) + " --frames 200 --script " + script +
-                                " --screenshot " + png + " --data-dir " + (dir / ("data" + std::to_string(redrawAll))) +
-                                " --seed 3 >/dev/null 2>" + err;
-        const int raw = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Storage::ReadAllText(err).value_or("");
-        int w = 0, h = 0, channels = 0;
-        stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
-        ASSERT_NE(pixels, nullptr) << "no readable PNG at " << png;
-        frames[redrawAll].assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
-        stbi_image_free(pixels);
+    std::string shopDrag = "at 30 press ShopButton\nat 50 press RESOURCES\nat 70 down 700 340\n";
+    for (int f = 71; f < 150; ++f) shopDrag += "at " + std::to_string(f) + " move " + std::to_string(700 - 4 * (f % 40)) + " 340\n";
+    std::string zoom;
+    for (int f = 60; f < 100; ++f) zoom += "at " + std::to_string(f) + " wheel " + (f < 80 ? "0.5" : "-0.8") + "\n";
+    const struct {
+        const char* name;
+        std::string script;
+        int frames;
+    } sessions[] = {
+        {"select, drag, zoom, pan, shop",
+         "at 60 down 393 427\nat 61 up 393 427\n"
+         "at 70 down 393 427\nat 72 move 401 431\nat 74 move 324 424\n"
+         "at 76 move 248 416\nat 78 up 248 416\n"
+         "at 90 wheel 2\n"
+         "at 100 down 700 300\nat 104 move 660 320\nat 108 move 620 340\n"
+         "at 110 up 620 340\n"
+         "at 130 press ShopButton\nat 170 press CloseButton\n"
+         "at 175 down 640 100\nat 176 up 640 100\n",
+         200},
+        // In and out, then a few frames' rest: the world is drawn sharp again.
+        {"zoom, then rest", zoom, 112},
+        // Stopped while the list is dragged over the shop's resting panel.
+        {"shop list dragged", shopDrag, 150},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.name);
+        TempDir dir;
+        const std::string script = dir / "session.txt";
+        ASSERT_TRUE(Storage::WriteAllText(script, session.script));
+        std::vector<uint8_t> frames[2];
+        for (int redrawAll = 0; redrawAll < 2; ++redrawAll) {
+            const std::string png = dir / ("frame" + std::to_string(redrawAll) + ".png"), err = dir / "stderr.txt";
+            const std::string cmd = "STOCKADE_REDRAW_ALL=" + std::to_string(redrawAll) +
+                                    " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
+                                    "'-screen 0 1280x720x24' " +
+                                    std::string(STOCKADE_EXECUTABLE) + " --frames " + std::to_string(session.frames) +
+                                    " --script " + script + " --screenshot " + png + " --data-dir " +
+                                    (dir / ("data" + std::to_string(redrawAll))) + " --seed 3 >/dev/null 2>" + err;
+            const int raw = std::system(cmd.c_str());
+            ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Storage::ReadAllText(err).value_or("");
+            int w = 0, h = 0, channels = 0;
+            stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+            ASSERT_NE(pixels, nullptr) << "no readable PNG at " << png;
+            frames[redrawAll].assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
+            stbi_image_free(pixels);
+        }
+        // A pan moves the kept picture by whole pixels; a pixel drawn before the move may round a
+        // level or two apart (a level for each layer blended) from one drawn after it. A stale
+        // picture is off by far more.
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        size_t stale = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) stale += std::abs(frames[0][i] - frames[1][i]) > 4;
+        EXPECT_EQ(stale, 0u) << "colour values that redrawing only the damage left stale";
     }
-    // A pan moves the kept picture by whole pixels; a pixel drawn before the move may round a
-    // level or two apart (a level for each layer blended) from one drawn after it. A stale
-    // picture is off by far more.
-    ASSERT_EQ(frames[0].size(), frames[1].size());
-    size_t stale = 0;
-    for (size_t i = 0; i < frames[0].size(); ++i) stale += std::abs(frames[0][i] - frames[1][i]) > 4;
-    EXPECT_EQ(stale, 0u) << "colour values that redrawing only the damage left stale";
 }
 
 }  // namespace

@@ -45,19 +45,25 @@ ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
 }
 }  // namespace
 
-// False when the world holds something other than whole quads, which this cannot follow.
-bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f) {
+std::pair<size_t, size_t> FrameDamage::Batches(const DrawList& list) const {
+    const size_t world = std::min(list.batches.size(), list.uiFirstBatch);
+    return _layer == Layer::WORLD ? std::pair{size_t{0}, world} : std::pair{world, list.batches.size()};
+}
+
+// False when the layer holds something other than whole quads, which this cannot follow.
+bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f) const {
     f.quads.clear();
     f.boxes.clear();
     f.batchFirstQuad.clear();
     f.vertices.assign(list.vertices.begin(), list.vertices.end());
-    f.viewProjection = list.viewProjection;
+    const Mat4& projection = _layer == Layer::WORLD ? list.viewProjection : list.uiProjection;
+    f.viewProjection = projection;
     f.clear = list.clearColor;
     f.width = width;
     f.height = height;
     bool whole = true;
-    const size_t worldBatches = std::min(list.batches.size(), list.uiFirstBatch);
-    for (size_t b = 0; b < worldBatches; ++b) {
+    const auto [first, end] = Batches(list);
+    for (size_t b = first; b < end; ++b) {
         const DrawBatch& batch = list.batches[b];
         f.batchFirstQuad.push_back(f.quads.size());
         const uint64_t texture = batch.texture ? batch.texture->id : 0;
@@ -67,7 +73,7 @@ bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f)
              v += kQuadVertices) {
             const DrawVertex* q = &list.vertices[v];
             f.quads.push_back({HashQuad(q, texture), texture, v});
-            f.boxes.push_back(BoxOf(q, list.viewProjection, width, height));
+            f.boxes.push_back(BoxOf(q, projection, width, height));
         }
     }
     f.batchFirstQuad.push_back(f.quads.size());
@@ -87,16 +93,22 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
     _columns = (width + kTile - 1) / kTile;
     _rows = (height + kTile - 1) / kTile;
     // A new screen or no last frame: nothing can be kept; the world seen another way than by
-    // a pan of whole pixels, neither.
+    // a pan of whole pixels, neither. (The interface is drawn over the world, whatever colour
+    // clears it.)
     _scrollX = _scrollY = 0;
     _full = !whole || _last.width == 0 || _last.width != width || _last.height != height ||
-            !(_last.clear == _now.clear) ||
-            (std::memcmp(&_last.viewProjection, &_now.viewProjection, sizeof(Mat4)) != 0 && !FindScroll());
+            (_layer == Layer::WORLD && !(_last.clear == _now.clear)) ||
+            (std::memcmp(&_last.viewProjection, &_now.viewProjection, sizeof(Mat4)) != 0 &&
+             (_layer == Layer::INTERFACE || !FindScroll()));
     _share = 1;
+    _prefix = 0;
     if (_full || width <= 0 || height <= 0) {
         _full = true;
         return;
     }
+    while (_prefix < _now.quads.size() && _prefix < _last.quads.size() &&
+           _now.quads[_prefix].hash == _last.quads[_prefix].hash && SameQuad(_now, _prefix, _last, _prefix))
+        ++_prefix;
 
     IndexLastFrame();
     _lastMatched.assign(_last.quads.size(), 0);
@@ -130,7 +142,7 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
         _full = true;
         return;
     }
-    MakeRects();
+    RectsOfTiles(_tiles, width, height, kMaxRects, _rects);
     long area = 0;
     for (const ScreenRect& r : _rects) area += r.Area();
     _share = static_cast<float>(area) / (static_cast<float>(width) * static_cast<float>(height));
@@ -195,39 +207,41 @@ void FrameDamage::Damage(const ScreenRect& r) {
         for (int tx = r.x0 / kTile; tx <= (r.x1 - 1) / kTile; ++tx) _tiles[static_cast<size_t>(ty) * _columns + tx] = 1;
 }
 
-// Runs of damaged tiles along each row, stacked with the same run in the rows above, then
-// merged pairwise while there are too many, where the merge adds the least area.
-void FrameDamage::MakeRects() {
-    const int width = _now.width, height = _now.height;
-    for (int ty = 0; ty < _rows; ++ty) {
-        for (int tx = 0; tx < _columns;) {
-            if (!_tiles[static_cast<size_t>(ty) * _columns + tx]) {
+void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size_t maxRects,
+                  std::vector<ScreenRect>& rects) {
+    constexpr int kTile = FrameDamage::kTile;
+    const int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+    rects.clear();
+    if (tiles.size() != static_cast<size_t>(columns) * rows) return;
+    for (int ty = 0; ty < rows; ++ty) {
+        for (int tx = 0; tx < columns;) {
+            if (!tiles[static_cast<size_t>(ty) * columns + tx]) {
                 ++tx;
                 continue;
             }
             const int start = tx;
-            while (tx < _columns && _tiles[static_cast<size_t>(ty) * _columns + tx]) ++tx;
+            while (tx < columns && tiles[static_cast<size_t>(ty) * columns + tx]) ++tx;
             const ScreenRect run{start * kTile, ty * kTile, std::min(width, tx * kTile),
                                  std::min(height, (ty + 1) * kTile)};
-            auto above = std::find_if(_rects.begin(), _rects.end(), [&](const ScreenRect& r) {
+            auto above = std::find_if(rects.begin(), rects.end(), [&](const ScreenRect& r) {
                 return r.x0 == run.x0 && r.x1 == run.x1 && r.y1 == run.y0;
             });
-            if (above != _rects.end())
+            if (above != rects.end())
                 above->y1 = run.y1;
             else
-                _rects.push_back(run);
+                rects.push_back(run);
         }
     }
-    while (_rects.size() > kMaxRects) {
+    while (rects.size() > maxRects) {
         size_t bestA = 0, bestB = 1;
         long bestCost = -1;
-        for (size_t a = 0; a < _rects.size(); ++a)
-            for (size_t b = a + 1; b < _rects.size(); ++b) {
-                const long cost = static_cast<long>(Union(_rects[a], _rects[b]).Area()) - _rects[a].Area() -
-                                  _rects[b].Area();
+        for (size_t a = 0; a < rects.size(); ++a)
+            for (size_t b = a + 1; b < rects.size(); ++b) {
+                const long cost =
+                    static_cast<long>(Union(rects[a], rects[b]).Area()) - rects[a].Area() - rects[b].Area();
                 if (bestCost < 0 || cost < bestCost) bestCost = cost, bestA = a, bestB = b;
             }
-        _rects[bestA] = Union(_rects[bestA], _rects[bestB]);
-        _rects.erase(_rects.begin() + static_cast<std::ptrdiff_t>(bestB));
+        rects[bestA] = Union(rects[bestA], rects[bestB]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
     }
 }

@@ -1,6 +1,6 @@
 // Which parts of the world's picture a frame changes, found by comparing its draw list with
-// the last one's: a renderer that keeps the last picture of the world redraws only those parts
-// (and draws the interface, which this does not follow, over it every frame).
+// the last one's: a renderer that keeps the last picture redraws only those parts. One follows
+// the world, another the interface drawn over it.
 //
 //   FrameDamage damage;
 //   damage.Update(list, width, height);
@@ -35,6 +35,13 @@ struct ScreenRect {
     int Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
 };
 
+// Damaged 32-pixel tiles of a screen, row by row from the bottom (1: damaged), as the few
+// rectangles a renderer scissors to: runs along each row stacked with the same run above, then
+// merged where that adds the least area until there are at most `maxRects`; into `out`
+// (reusing its memory).
+void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size_t maxRects,
+                  std::vector<ScreenRect>& out);
+
 class FrameDamage {
 public:
     static constexpr int kTile = 32;  // damage is tracked per square of this many pixels
@@ -42,6 +49,12 @@ public:
     static constexpr float kFullShare = 0.6f;
     // At most this many rectangles; more are merged where that adds the least area.
     static constexpr size_t kMaxRects = 64;
+
+    // Which part of a list it follows: the world (seen through the camera, which may pan) or
+    // the interface drawn over it (in screen pixels).
+    enum class Layer { WORLD, INTERFACE };
+    FrameDamage() = default;
+    explicit FrameDamage(Layer layer) : _layer(layer) {}
 
     // Compares `list`, to be drawn on a `width` x `height` screen, with the list given last.
     void Update(const DrawList& list, int width, int height);
@@ -63,6 +76,13 @@ public:
     }
     // The share of the screen Rects() cover.
     float Share() const { return _share; }
+    // How many of this frame's first quads are last frame's first quads, unchanged and in the
+    // same order (0 after a Full() one).
+    size_t UnchangedPrefix() const { return _prefix; }
+    // When not Full(): the damaged tiles the Rects() were made of (see RectsOfTiles).
+    const std::vector<uint8_t>& Tiles() const { return _tiles; }
+    // The batches of the list this follows: [first, end).
+    std::pair<size_t, size_t> Batches(const DrawList& list) const;
 
 private:
     struct Quad {
@@ -80,12 +100,12 @@ private:
         int width = 0, height = 0;
     };
 
-    static bool Collect(const DrawList& list, int width, int height, Frame& out);
+    bool Collect(const DrawList& list, int width, int height, Frame& out) const;
     static bool SameQuad(const Frame& a, size_t i, const Frame& b, size_t j);
     bool FindScroll();
     void Damage(const ScreenRect& r);
-    void MakeRects();
 
+    Layer _layer = Layer::WORLD;
     Frame _now, _last;
     // Last frame's quads by hash, open addressing (reused, so a frame allocates nothing once
     // warmed up): the index of the quad, or kTwice when two share the hash.
@@ -103,5 +123,6 @@ private:
     bool _full = true;
     int _scrollX = 0, _scrollY = 0;
     float _share = 1;
+    size_t _prefix = 0;
     std::vector<ScreenRect> _rects;
 };

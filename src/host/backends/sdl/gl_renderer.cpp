@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "host/frame_damage.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/render.h"
 
@@ -124,6 +127,43 @@ struct KeptPicture {
     GLuint color = 0;
     int width = 0, height = 0;
 };
+
+// Frames the interface's first quads must stay as they are before they are kept in a picture
+// (a window that came up and rests), and the share of the screen they must cover to be worth it.
+constexpr int kSteadyFrames = 8;
+constexpr float kWorthKeeping = 0.25f;
+// Frames a zoom's view must rest before the world is drawn sharp again, and the bands (frames)
+// that drawing takes.
+constexpr int kSettleFrames = 2;
+constexpr int kSharpBands = 6;
+// The oldest back buffer whose changes since are followed; an older one is redrawn whole.
+constexpr int kAges = 3;
+
+bool SameView(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
+
+// How one orthographic view's clip space maps onto another's that sees the world the same way
+// but for a scale and a move across the screen (a zoom): x' = scale.x * x + offset.x.
+struct ClipMap {
+    Vec2 scale, offset;
+};
+std::optional<ClipMap> MapBetween(const Mat4& from, const Mat4& to) {
+    for (const Mat4* m : {&from, &to})
+        if (m->m[0][3] != 0 || m->m[1][3] != 0 || m->m[2][3] != 0 || m->m[3][3] != 1) return std::nullopt;
+    ClipMap map;
+    for (int row = 0; row < 2; ++row) {
+        int big = 0;
+        for (int c = 1; c < 3; ++c)
+            if (std::fabs(from.m[c][row]) > std::fabs(from.m[big][row])) big = c;
+        if (from.m[big][row] == 0) return std::nullopt;
+        const float k = to.m[big][row] / from.m[big][row];
+        if (!(k > 0)) return std::nullopt;
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(to.m[c][row] - k * from.m[c][row]) > 1e-4f * std::fabs(to.m[big][row])) return std::nullopt;
+        (row == 0 ? map.scale.x : map.scale.y) = k;
+        (row == 0 ? map.offset.x : map.offset.y) = to.m[3][row] - k * from.m[3][row];
+    }
+    return map;
+}
 }  // namespace
 
 struct GlRenderer::State {
@@ -146,13 +186,53 @@ struct GlRenderer::State {
     // The kept picture and a second one a pan moves it into; `current` is the one kept.
     KeptPicture pictures[2];
     int current = 0;
+    // The kept picture with the interface's first `underQuads` quads over it, while they stay
+    // as they are (the veil and panel of a window whose list scrolls): what changes over them
+    // is drawn on it instead of on the world. 0: not in use.
+    KeptPicture under;
+    size_t underQuads = 0;
+    size_t steadyQuads = 0;  // the first quads that stayed as they are for `steadyFrames`
+    int steadyFrames = 0;
     bool scrolledSinceSweep = false;
-    FrameDamage damage;
+    FrameDamage damage;  // the world's
+    FrameDamage interfaceDamage{FrameDamage::Layer::INTERFACE};
     bool redrawAll = false;  // STOCKADE_REDRAW_ALL set: every frame drawn whole (to rule damage out)
+    // The view the kept picture shows the world from, and the last frame's.
+    Mat4 keptView, lastView;
+    bool keptValid = false;
+    // A zoom under way draws the kept picture scaled until the view rests.
+    bool zooming = false;
+    int restingFrames = 0;
+    GLuint scaledQuad = 0;  // the vertex buffer of the scaled picture's quad
+    // The sharp picture a zoom draws a band a frame: the frame's world and its vertex buffer.
+    bool sharpening = false;
+    int sharpBand = 0;
+    DrawList sharpList;
+    GLuint sharpBuffer = 0;
+    // What each of the last frames presented changed on the screen, newest first: tiles as
+    // FrameDamage's, or whole. A back buffer that holds an older frame needs their changes too.
+    std::array<std::vector<uint8_t>, kAges> shown;
+    std::array<bool, kAges> shownWhole{true, true, true};
+    std::vector<uint8_t> screenTiles;
+    std::vector<ScreenRect> screenRects;  // what the last frame changed on the screen
+    bool software = false;
 
+    bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
+    bool Compose(const DrawList& list, bool whole, int backBufferAge);
+    void Presented(bool whole);
+    std::optional<ClipMap> Zoom(const DrawList& list, Mat4& previousView, bool& ended);
+    void DrawSharpBand();
+    void DrawScaled(const DrawList& list, const ClipMap& map);
+    void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
+    static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
+    void SetAttributes();
+    void SetTint(const float colour[4]);
+    void SetBlending(bool on);
     void Clear(const DrawList& list);
     void DrawBatches(const DrawList& list, size_t from, size_t to);
-    void DrawWithin(const DrawList& list, const ScreenRect& rect);
+    void DrawWithin(const DrawList& list, const ScreenRect& rect, const FrameDamage& layer, bool clear,
+                    size_t fromQuad = 0, size_t toQuad = SIZE_MAX);
+    void KeepInterfaceUnder(const DrawList& list, bool whole);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
     void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
@@ -177,6 +257,7 @@ bool GlRenderer::Init(std::string* error) {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string name = renderer ? renderer : "";
     if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos) {
+        _s->software = true;
         _s->minFilter = GL_LINEAR;
         _s->mipmaps = false;
     }
@@ -213,16 +294,12 @@ bool GlRenderer::Init(std::string* error) {
 
     glGenVertexArrays(1, &s.vertexArray);
     glBindVertexArray(s.vertexArray);
+    glGenBuffers(1, &s.scaledQuad);
+    glGenBuffers(1, &s.sharpBuffer);
     glGenBuffers(1, &s.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
-    constexpr GLsizei stride = sizeof(DrawVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(DrawVertex, r)));
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    s.SetAttributes();
 
     // Later pictures cover earlier ones: no depth test, no culling, straight alpha.
     glDisable(GL_DEPTH_TEST);
@@ -236,9 +313,12 @@ bool GlRenderer::Init(std::string* error) {
 void GlRenderer::Shutdown() {
     State& s = *_s;
     for (KeptPicture& p : s.pictures) s.FreePicture(p);
+    s.FreePicture(s.under);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
+    if (s.scaledQuad) glDeleteBuffers(1, &s.scaledQuad);
+    if (s.sharpBuffer) glDeleteBuffers(1, &s.sharpBuffer);
     if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
     if (s.program) glDeleteProgram(s.program);
     s = State{};
@@ -252,7 +332,7 @@ void GlRenderer::BeginFrame(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
-void GlRenderer::Render(const DrawList& list) {
+bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
     State& s = *_s;
     if (++s.frame % kSweepEveryFrames == 0) {
         for (auto it = s.textures.begin(); it != s.textures.end();) {
@@ -264,7 +344,8 @@ void GlRenderer::Render(const DrawList& list) {
             }
         }
         // The picture a pan moves into is let go once the view has rested a while.
-        if (!s.scrolledSinceSweep) s.FreePicture(s.pictures[1 - s.current]);
+        if (!s.scrolledSinceSweep && !s.zooming) s.FreePicture(s.pictures[1 - s.current]);
+        if (!s.underQuads) s.FreePicture(s.under);
         s.scrolledSinceSweep = false;
 #ifdef __GLIBC__
         // What the driver let go of since (pictures, a frame's working memory) goes back too.
@@ -283,49 +364,38 @@ void GlRenderer::Render(const DrawList& list) {
     }
 
     // The world is drawn into the kept picture where it changed since the last frame (or
-    // whole), the picture goes to the screen and the interface is drawn over it. Without a
-    // kept picture (the driver refused it) the world is drawn whole on the screen each time.
+    // whole), and the screen gets what changed on it: the kept picture copied where the world
+    // or the interface changed, the interface drawn over it there. Without a kept picture (the
+    // driver refused it) the world is drawn whole on the screen each time.
     const size_t world = std::min(list.uiFirstBatch, list.batches.size());
     KeptPicture& kept = s.pictures[s.current];
     const bool keeping = s.KeepPicture(kept);  // a new one starts the damage afresh
     s.damage.Update(list, s.width, s.height);
+    s.interfaceDamage.Update(list, s.width, s.height);
+    Mat4 previousView = s.lastView;
+    s.lastView = list.viewProjection;
+    bool changed = true;
+    bool zoomEnded = false;
     if (!keeping) {
         s.damage.Reset();
+        s.keptValid = false;
+        s.underQuads = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         s.Clear(list);
         s.DrawBatches(list, 0, world);
+        s.DrawBatches(list, world, list.batches.size());
+        s.Presented(true);
+    } else if (std::optional<ClipMap> zoom = s.Zoom(list, previousView, zoomEnded)) {
+        s.underQuads = 0;
+        s.DrawScaled(list, *zoom);
+        s.DrawBatches(list, world, list.batches.size());
+        if (s.sharpening) s.DrawSharpBand();
+        s.Presented(true);
     } else {
-        const int w = s.width, h = s.height;
-        const auto copy = [w, h](const KeptPicture& from, GLuint to, int dx, int dy) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-            glBlitFramebuffer(0, 0, w, h, dx, dy, w + dx, h + dy, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, to);
-        };
-        KeptPicture& moved = s.pictures[1 - s.current];
-        if (s.damage.Full() || s.redrawAll || (s.damage.Scrolled() && !s.KeepPicture(moved))) {
-            glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
-            s.Clear(list);
-            s.DrawBatches(list, 0, world);
-            copy(kept, 0, 0, 0);
-        } else {
-            // A pan moves the kept picture into the other one, where what the move uncovered
-            // or changed is drawn over it; that one is kept from now on.
-            if (s.damage.Scrolled()) {
-                const auto [dx, dy] = s.damage.Scroll();
-                copy(kept, moved.framebuffer, dx, dy);
-                s.current = 1 - s.current;
-                s.scrolledSinceSweep = true;
-            }
-            KeptPicture& picture = s.pictures[s.current];
-            glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
-            glEnable(GL_SCISSOR_TEST);
-            for (const ScreenRect& r : s.damage.Rects()) s.DrawWithin(list, r);
-            glDisable(GL_SCISSOR_TEST);
-            copy(picture, 0, 0, 0);
-        }
+        // The screen showed the kept picture scaled until now: it takes the sharp one whole.
+        const bool whole = s.UpdateKeptPicture(list, previousView) || zoomEnded;
+        changed = s.Compose(list, whole, backBufferAge);
     }
-    s.DrawBatches(list, world, list.batches.size());
     if (s.uploaded >= kUploadsOfANewScene) {
 #ifdef __GLIBC__
         // The memory copies of the pictures uploaded are gone; give their pages back.
@@ -333,19 +403,282 @@ void GlRenderer::Render(const DrawList& list) {
 #endif
     }
     s.uploaded = 0;
+    return changed;
+}
+
+// The kept picture brought up to the world of `list`: redrawn whole, moved along by a pan and
+// patched, or patched where the world changed. True when the screen must take it whole.
+bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& previousView) {
+    const size_t world = std::min(list.uiFirstBatch, list.batches.size());
+    const int w = width, h = height;
+    KeptPicture& kept = pictures[current];
+    KeptPicture& moved = pictures[1 - current];
+    // The damage compares with the last frame: it holds for the kept picture only if that
+    // shows the last frame's view (a zoom leaves it behind).
+    const bool follows = keptValid && SameView(keptView, previousView);
+    keptView = list.viewProjection;
+    keptValid = true;
+    if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && !KeepPicture(moved))) {
+        glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+        Clear(list);
+        DrawBatches(list, 0, world);
+        FrameNotes::Note("world drawn whole");
+        return true;
+    }
+    // A pan moves the kept picture into the other one, where what the move uncovered or
+    // changed is drawn over it; that one is kept from now on.
+    if (damage.Scrolled()) {
+        const auto [dx, dy] = damage.Scroll();
+        Copy(kept.framebuffer, moved.framebuffer, {0, 0, w, h}, dx, dy);
+        current = 1 - current;
+        scrolledSinceSweep = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, pictures[current].framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    for (const ScreenRect& r : damage.Rects()) DrawWithin(list, r, damage, true);
+    glDisable(GL_SCISSOR_TEST);
+    return damage.Scrolled();
+}
+
+// The screen from the kept picture and the interface: whole, or where this frame changed
+// either and where the frames shown since the one the back buffer holds did. False when
+// nothing on the screen changed (there is nothing to present).
+bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBufferAge) {
+    whole = whole || redrawAll || interfaceDamage.Full() || backBufferAge < 1 || backBufferAge > kAges;
+    for (int age = 1; !whole && age < backBufferAge; ++age) whole = shownWhole[age - 1];
+    KeepInterfaceUnder(list, whole);
+    const GLuint picture = underQuads ? under.framebuffer : pictures[current].framebuffer;
+    const ScreenRect screen{0, 0, width, height};
+    if (whole) {
+        FrameNotes::Note("screen drawn whole");
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, height);
+        Copy(picture, 0, screen, 0, 0);
+        DrawWithin(list, screen, interfaceDamage, false, underQuads);
+        glDisable(GL_SCISSOR_TEST);
+        Presented(true);
+        return true;
+    }
+    // What this frame changed, kept for the frames after it, and with the frames before it
+    // that the back buffer has not seen.
+    std::vector<uint8_t>& now = shown[kAges - 1];
+    now = damage.Tiles();
+    const std::vector<uint8_t>& ui = interfaceDamage.Tiles();
+    bool any = false;
+    for (size_t t = 0; t < now.size(); ++t) any |= (now[t] |= t < ui.size() ? ui[t] : 0) != 0;
+    if (!any && backBufferAge == 1) return false;
+    screenTiles = now;
+    for (int age = 1; age < backBufferAge; ++age)
+        for (size_t t = 0; t < screenTiles.size() && t < shown[age - 1].size(); ++t) screenTiles[t] |= shown[age - 1][t];
+    RectsOfTiles(screenTiles, width, height, FrameDamage::kMaxRects, screenRects);
+    glEnable(GL_SCISSOR_TEST);
+    for (const ScreenRect& r : screenRects) {
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // a copy is cut by the scissor too
+        Copy(picture, 0, r, 0, 0);
+        DrawWithin(list, r, interfaceDamage, false, underQuads);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    Presented(false);
+    return true;
+}
+
+// Keeps the picture of the world with the interface's unchanging first quads over it up to
+// date: made when they have stayed as they are for a while and cover enough of the screen,
+// patched where the world changed under them, let go when one of them changes.
+void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
+    const size_t prefix = interfaceDamage.Full() ? 0 : interfaceDamage.UnchangedPrefix();
+    if (prefix < underQuads) underQuads = 0;
+    steadyQuads = prefix == 0 ? 0 : steadyFrames ? std::min(steadyQuads, prefix) : prefix;
+    steadyFrames = steadyQuads == 0 ? 0 : steadyFrames + 1;
+    size_t made = underQuads;
+    if (steadyFrames >= kSteadyFrames && steadyQuads > underQuads) {
+        long area = 0;
+        for (size_t q = underQuads; q < steadyQuads; ++q) area += interfaceDamage.QuadBox(q).Area();
+        if (static_cast<float>(area) > kWorthKeeping * static_cast<float>(width) * static_cast<float>(height))
+            made = steadyQuads;
+    }
+    const bool fresh = !(under.framebuffer && under.width == width && under.height == height);
+    if (made == 0 || !KeepPicture(under)) {
+        underQuads = 0;
+        return;
+    }
+    const GLuint world = pictures[current].framebuffer;
+    glEnable(GL_SCISSOR_TEST);
+    const auto patch = [&](const ScreenRect& r) {
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        Copy(world, under.framebuffer, r, 0, 0);
+        DrawWithin(list, r, interfaceDamage, false, 0, made);
+    };
+    if (whole || fresh || made != underQuads)
+        patch({0, 0, width, height});
+    else
+        for (const ScreenRect& r : damage.Rects()) patch(r);
+    glDisable(GL_SCISSOR_TEST);
+    underQuads = made;
+}
+
+const std::vector<ScreenRect>& GlRenderer::ChangedRects() const { return _s->screenRects; }
+bool GlRenderer::Software() const { return _s->software; }
+
+// The frame about to be presented joins the history of what the back buffers have not seen:
+// whole, or the tiles left in shown[kAges - 1] (with screenRects made of them).
+void GlRenderer::State::Presented(bool whole) {
+    if (whole) screenRects.assign(1, ScreenRect{0, 0, width, height});
+    std::rotate(shown.rbegin(), shown.rbegin() + 1, shown.rend());  // the newest goes first
+    std::rotate(shownWhole.rbegin(), shownWhole.rbegin() + 1, shownWhole.rend());
+    shownWhole[0] = whole;
+}
+
+void GlRenderer::State::Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
+// While the view zooms, the kept picture as last drawn sharp, scaled to the new view: the map
+// from its view to this one; nothing when the world is to be drawn as usual (no zoom, one gone
+// too far from the kept picture, or one that has ended: then `ended`). Meanwhile a sharp
+// picture of one frame is drawn into the other picture a band a frame, so that no frame draws
+// the whole world, once the zoom rests or the scale drifts far from the kept picture's: when
+// it is done it becomes the kept picture, and the zoom ends if the view rests there.
+std::optional<ClipMap> GlRenderer::State::Zoom(const DrawList& list, Mat4& previousView, bool& ended) {
+    ended = false;
+    const bool moved = !SameView(previousView, list.viewProjection);
+    const bool starts = !zooming && keptValid && SameView(keptView, previousView) && moved && damage.Full() &&
+                        !damage.Scrolled();
+    if (redrawAll || !keptValid || (!zooming && !starts)) return std::nullopt;
+    zooming = true;
+    restingFrames = moved ? 0 : restingFrames + 1;
+    if (sharpening && sharpBand == kSharpBands) {
+        sharpening = false;
+        current = 1 - current;
+        keptView = sharpList.viewProjection;
+        if (SameView(keptView, list.viewProjection)) {
+            // The zoom rested where the sharp picture was drawn: from here the damage of what
+            // changed since that frame brings it up to date, as any frame's does.
+            zooming = false;
+            ended = true;
+            damage.Update(sharpList, width, height);
+            damage.Update(list, width, height);
+            previousView = keptView;
+            return std::nullopt;
+        }
+    }
+    std::optional<ClipMap> map = MapBetween(keptView, list.viewProjection);
+    // Scaled further than the outer limits, the picture is too blurred or leaves too much to
+    // draw around it; beyond the inner ones a sharper one is on its way.
+    constexpr float kMostScale = 1.7f, kLeastScale = 0.75f, kSharpenAbove = 1.3f, kSharpenBelow = 0.9f;
+    const auto within = [&](float least, float most) {
+        return map->scale.x < most && map->scale.x > least && map->scale.y < most && map->scale.y > least;
+    };
+    if (!map || !within(kLeastScale, kMostScale)) {
+        zooming = sharpening = false;
+        return std::nullopt;
+    }
+    if (!sharpening && (restingFrames >= kSettleFrames || !within(kSharpenBelow, kSharpenAbove)) &&
+        KeepPicture(pictures[1 - current])) {
+        sharpening = true;
+        sharpBand = 0;
+        sharpList.vertices.assign(list.vertices.begin(), list.vertices.end());
+        sharpList.batches.assign(list.batches.begin(), list.batches.begin() + static_cast<std::ptrdiff_t>(
+                                                                                  std::min(list.uiFirstBatch, list.batches.size())));
+        sharpList.uiFirstBatch = sharpList.batches.size();
+        sharpList.viewProjection = list.viewProjection;
+        sharpList.clearColor = list.clearColor;
+        glBindBuffer(GL_ARRAY_BUFFER, sharpBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sharpList.vertices.size() * sizeof(DrawVertex)),
+                     sharpList.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    }
+    return map;
+}
+
+// The next band of the sharp picture on its way, into the picture not kept.
+void GlRenderer::State::DrawSharpBand() {
+    glBindFramebuffer(GL_FRAMEBUFFER, pictures[1 - current].framebuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, sharpBuffer);
+    SetAttributes();
+    const int y0 = height * sharpBand / kSharpBands, y1 = height * (sharpBand + 1) / kSharpBands;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, y0, width, y1 - y0);
+    Clear(sharpList);
+    DrawBatches(sharpList, 0, sharpList.batches.size());
+    glDisable(GL_SCISSOR_TEST);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    SetAttributes();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++sharpBand;
+}
+
+// The kept picture drawn on the screen through `map`, and the world drawn sharp around it
+// where a zoom out uncovered the screen.
+void GlRenderer::State::DrawScaled(const DrawList& list, const ClipMap& map) {
+    FrameNotes::Note("world drawn scaled");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Its corners on the screen, in clip space and in pixels.
+    const float x0 = map.offset.x - map.scale.x, x1 = map.offset.x + map.scale.x;
+    const float y0 = map.offset.y - map.scale.y, y1 = map.offset.y + map.scale.y;
+    const auto px = [this](float clip, int size) {
+        return std::clamp(static_cast<int>(std::floor((clip * 0.5f + 0.5f) * static_cast<float>(size))), 0, size);
+    };
+    const auto pxUp = [this](float clip, int size) {
+        return std::clamp(static_cast<int>(std::ceil((clip * 0.5f + 0.5f) * static_cast<float>(size))), 0, size);
+    };
+    const int left = pxUp(x0, width), right = px(x1, width), bottom = pxUp(y0, height), top = px(y1, height);
+    const ScreenRect around[] = {{0, 0, left, height},
+                                 {right, 0, width, height},
+                                 {left, 0, right, bottom},
+                                 {left, top, right, height}};
+    glEnable(GL_SCISSOR_TEST);
+    for (const ScreenRect& r : around)
+        if (!r.Empty()) DrawWithin(list, r, damage, true);
+    glDisable(GL_SCISSOR_TEST);
+    DrawPicture(pictures[current], x0, y0, x1, y1);
+}
+
+// A kept picture drawn opaque over the clip-space rectangle (x0, y0)-(x1, y1) of the bound
+// framebuffer.
+void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1) {
+    // The picture's rows run bottom first, as the screen's; the shader flips every texture.
+    const DrawVertex corners[6] = {{x0, y0, 0, 0, 1, 255, 255, 255, 255}, {x1, y1, 0, 1, 0, 255, 255, 255, 255},
+                                   {x1, y0, 0, 1, 1, 255, 255, 255, 255}, {x0, y0, 0, 0, 1, 255, 255, 255, 255},
+                                   {x0, y1, 0, 0, 0, 255, 255, 255, 255}, {x1, y1, 0, 1, 0, 255, 255, 255, 255}};
+    glBindBuffer(GL_ARRAY_BUFFER, scaledQuad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    SetAttributes();
+    const Mat4 identity;
+    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &identity.m[0][0]);
+    projection.reset();
+    const float white[4] = {1, 1, 1, 1};
+    SetTint(white);
+    SetBlending(false);
+    glBindTexture(GL_TEXTURE_2D, picture.color);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    SetAttributes();
 }
 
 // A kept picture at the drawable's size; false (nothing kept) if the driver refuses.
 bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     if (p.framebuffer && p.width == width && p.height == height) return true;
     FreePicture(p);
-    if (&p == &pictures[current]) damage.Reset();  // whatever was kept is gone
+    if (&p == &pictures[current]) {  // whatever was kept is gone
+        damage.Reset();
+        keptValid = zooming = sharpening = false;
+    }
     glGenFramebuffers(1, &p.framebuffer);
-    glGenRenderbuffers(1, &p.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, p.color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // A texture rather than a renderbuffer, so that a zoom can draw the picture scaled.
+    glGenTextures(1, &p.color);
+    glBindTexture(GL_TEXTURE_2D, p.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p.color);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.color, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     // A pan's copy reaches past the picture's edge, and the first such copy has the driver
     // build a program for it: two pixels copied past this one's edge build it now, while a
@@ -354,6 +687,14 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     if (complete && width > 3)
         glBlitFramebuffer(0, 0, 2, 1, width - 1, 0, width + 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // So does the first zoom's drawing of the picture scaled: a pixel of the screen now (the
+    // screen is drawn whole after a new picture of the world anyway).
+    if (complete && &p != &under) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        DrawPicture(p, -1, -1, 1, 1);
+        glDisable(GL_SCISSOR_TEST);
+    }
     if (!complete) {
         FreePicture(p);
         return false;
@@ -365,7 +706,7 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
 
 void GlRenderer::State::FreePicture(KeptPicture& p) {
     if (p.framebuffer) glDeleteFramebuffers(1, &p.framebuffer);
-    if (p.color) glDeleteRenderbuffers(1, &p.color);
+    if (p.color) glDeleteTextures(1, &p.color);
     p = KeptPicture{};
 }
 
@@ -378,23 +719,52 @@ void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to
     for (size_t b = from; b < to; ++b) DrawRange(list, b, list.batches[b].firstVertex, list.batches[b].vertexCount);
 }
 
-// Redraws one damaged rectangle from the background up: of each batch, the run of quads
-// from the first to the last that reach into it (the scissor drops the rest of the run).
-void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect) {
+// Redraws one damaged rectangle of a layer (from the background up when `clear`): of each
+// batch, the run of quads from the first to the last that reach into it (the scissor drops
+// the rest of the run).
+void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect, const FrameDamage& layer,
+                                   bool clear, size_t fromQuad, size_t toQuad) {
     glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
-    Clear(list);
-    for (size_t b = 0; b < std::min(list.uiFirstBatch, list.batches.size()); ++b) {
-        const auto [begin, end] = damage.BatchQuads(b);
+    if (clear) Clear(list);
+    const auto [firstBatch, endBatch] = layer.Batches(list);
+    for (size_t b = firstBatch; b < endBatch; ++b) {
+        auto [begin, end] = layer.BatchQuads(b - firstBatch);
+        const size_t start = begin;  // the batch's first quad
+        begin = std::max(begin, fromQuad);
+        end = std::min(end, toQuad);
+        if (begin >= end) continue;
         size_t first = end, last = end;
         for (size_t q = begin; q < end; ++q)
-            if (damage.QuadBox(q).Overlaps(rect)) {
+            if (layer.QuadBox(q).Overlaps(rect)) {
                 if (first == end) first = q;
                 last = q;
             }
         if (first == end) continue;
-        const uint32_t firstVertex = list.batches[b].firstVertex + static_cast<uint32_t>(first - begin) * 6;
+        const uint32_t firstVertex = list.batches[b].firstVertex + static_cast<uint32_t>(first - start) * 6;
         DrawRange(list, b, firstVertex, static_cast<uint32_t>(last - first + 1) * 6);
     }
+}
+
+void GlRenderer::State::SetAttributes() {
+    constexpr GLsizei stride = sizeof(DrawVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, r)));
+}
+
+void GlRenderer::State::SetTint(const float colour[4]) {
+    if (std::memcmp(colour, tint, sizeof tint) == 0) return;  // most pictures share white
+    std::memcpy(tint, colour, sizeof tint);
+    glUniform4fv(tintAt, 1, tint);
+}
+
+void GlRenderer::State::SetBlending(bool on) {
+    if (on == blending) return;
+    blending = on;
+    if (blending)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
 }
 
 // The world is seen through the camera; the interface, from uiFirstBatch on, in pixels.
@@ -412,20 +782,11 @@ void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t first
     if (!gpu) return;
     Project(list, b);
     glBindTexture(GL_TEXTURE_2D, gpu->name);
-    if (std::memcmp(gpu->tint, tint, sizeof tint) != 0) {  // most pictures share white
-        std::memcpy(tint, gpu->tint, sizeof tint);
-        glUniform4fv(tintAt, 1, tint);
-    }
+    SetTint(gpu->tint);
     // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
     bool opaque = gpu->opaque;
     for (uint32_t v = firstVertex; opaque && v < firstVertex + vertexCount; ++v) opaque = list.vertices[v].a == 255;
-    if (opaque == blending) {
-        blending = !opaque;
-        if (blending)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-    }
+    SetBlending(!opaque);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
 }
 
@@ -439,6 +800,7 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
         rejected[t.id] = true;
         return nullptr;
     }
+    const auto started = std::chrono::steady_clock::now();
     GpuTexture gpu;
     gpu.source = texture;
     glGenTextures(1, &gpu.name);
@@ -467,6 +829,8 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ReleasePixels(t);  // the GPU holds the picture now; the game needs only its ink
     ++uploaded;
+    FrameNotes::Note("pictures uploaded",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     return &textures.emplace(t.id, std::move(gpu)).first->second;
 }
 
@@ -482,6 +846,7 @@ bool GlRenderer::Screenshot(const std::string& path, std::string* error) {
     while (glGetError() != GL_NO_ERROR) {
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     if (glGetError() != GL_NO_ERROR) {

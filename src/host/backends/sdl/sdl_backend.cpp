@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/backend.h"
+#include "host/backends/sdl/back_buffer.h"
 #include "host/backends/sdl/gl_renderer.h"
 #include "host/engine.h"
 #include "host/log.h"
@@ -31,6 +32,14 @@ struct SdlState {
     bool videoStarted = false;
     bool audioStarted = false;
     GlRenderer gl;
+    std::string videoDriver;
+    // Presenting by copying the rectangles a frame changed, where the window system can (a
+    // software rasteriser's swap is a copy of the whole picture anyway); the back buffer is
+    // then never swapped away and always holds the last frame.
+    bool copyRects = false;
+    bool shown = false;    // a frame was presented since the back buffer was made
+    bool drawn = false;    // this frame changed the back buffer: it is to be presented
+    bool exposed = false;  // the window's picture was lost (uncovered): show it all again
 
     int width = 0, height = 0;  // drawable pixels, which differ from window points on high-DPI screens
     bool quit = false;
@@ -62,6 +71,7 @@ public:
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
         _s.videoStarted = true;
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        _s.videoDriver = driver;
         if (!driverChosen && (driver == "offscreen" || driver == "dummy"))
             return fail("no display (SDL found only its " + driver + " driver)");
 
@@ -79,6 +89,7 @@ public:
         SDL_GL_MakeCurrent(_s.window, _s.context);
         std::string why;
         if (!_s.gl.Init(&why)) return fail(why);
+        _s.copyRects = _s.gl.Software() && BackBuffer::CanCopyRects(driver);
 
         _s.counterSeconds = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
         if (config.vsync) StartVsync();
@@ -122,7 +133,15 @@ public:
     }
 
     void Present() override {
-        SDL_GL_SwapWindow(_s.window);
+        // A frame that changed nothing on the screen is not presented: the window keeps showing it.
+        if (_s.copyRects && (_s.drawn || _s.exposed)) {
+            const ScreenRect all{0, 0, _s.width, _s.height};
+            BackBuffer::CopyRects(_s.exposed ? std::span(&all, 1) : std::span(_s.gl.ChangedRects()));
+            _s.shown = true;
+        } else if (_s.drawn) {
+            SDL_GL_SwapWindow(_s.window);
+        }
+        _s.drawn = _s.exposed = false;
         if (_s.minFrameSeconds > 0 && _s.lastPresent) {
             const double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - _s.lastPresent) * _s.counterSeconds;
@@ -142,7 +161,9 @@ public:
 
     void Render(const DrawList& list) override {
         _s.gl.BeginFrame(_s.width, _s.height);
-        _s.gl.Render(list);
+        // An uncovered window that swaps is drawn whole; one shown by copies is copied whole.
+        const int age = _s.copyRects ? (_s.shown ? 1 : 0) : _s.exposed ? 0 : BackBuffer::Age(_s.videoDriver);
+        _s.drawn = _s.gl.Render(list, age) || _s.drawn;
     }
 
     bool Screenshot(const std::string& path, std::string* error) override {
@@ -217,6 +238,10 @@ private:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 BeginFrame();
+                _s.shown = false;  // a new back buffer holds nothing yet
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                _s.exposed = true;
                 break;
             default:
                 break;
