@@ -214,12 +214,16 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
     // and the base loads. Without one they are decoded only if something reads their ink.
     SetPictureLoading(window ? PictureLoading::AHEAD : PictureLoading::ON_FIRST_NEED);
     // The window comes first: without one there is nothing to start, and one line says why.
-    std::unique_ptr<Backend> backend = window ? CreateSdlBackend() : CreateHeadlessBackend(1.0 / 60);
+    std::string error;
+    std::unique_ptr<Backend> backend = window ? CreateSdlBackend(&error) : CreateHeadlessBackend(1.0 / 60);
+    if (!backend) {
+        std::fprintf(stderr, "stockade: cannot open a window: %s\n", error.c_str());
+        return 2;
+    }
     BackendConfig config;
     config.width = options.width;
     config.height = options.height;
     config.vsync = !bench;
-    std::string error;
     if (!backend->Init(config, &error)) {
         std::fprintf(stderr, "stockade: %s%s\n", error.c_str(),
                      window ? "; run with --headless, or under xvfb-run" : "");

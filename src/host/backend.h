@@ -54,5 +54,7 @@ public:
 
 // Runs without a window: a fixed time step, no device; the frame loop is the same.
 std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep);
-// A window with an OpenGL 3.3 renderer and the audio device, through SDL2; real time.
-std::unique_ptr<Backend> CreateSdlBackend();
+// A window with an OpenGL 3.3 renderer and the audio device, through SDL2; real time. It lives
+// in a module of its own, loaded on this call, so that a run without a window loads none of
+// SDL, OpenGL or the window system; null with the reason when the module cannot be loaded.
+std::unique_ptr<Backend> CreateSdlBackend(std::string* error);

@@ -328,4 +328,5 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+// What the program looks up once it has loaded this module (window_module.cpp).
+extern "C" __attribute__((visibility("default"))) Backend* StockadeMakeSdlBackend() { return new SdlBackend(); }
