@@ -26,6 +26,10 @@ public:
     bool enabled = true;
     // True when enabled and the owner is active in the hierarchy.
     bool IsActiveAndEnabled() const;
+    // Which kind of picture it draws (render.h), so that the draw list tells the drawing
+    // components from the rest without asking each its type every frame; NONE for the rest.
+    enum class Drawing : uint8_t { NONE, QUAD, SPRITE, TEXT };
+    Drawing DrawingKind() const { return _drawing; }
 
     virtual void Awake() {}
     virtual void Start() {}
@@ -46,6 +50,7 @@ public:
 
 protected:
     Component() = default;
+    explicit Component(Drawing drawing) : _drawing(drawing) {}
 
 private:
     friend class SceneObject;
@@ -55,6 +60,7 @@ private:
     bool _started = false;
     bool _wantsUpdate = false;
     bool _wantsLateUpdate = false;
+    Drawing _drawing = Drawing::NONE;
     size_t _updateIndex = SIZE_MAX;  // position in the engine's pass lists
     size_t _lateIndex = SIZE_MAX;
     std::vector<detail::RoutineTask*> _routines;

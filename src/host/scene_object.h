@@ -85,6 +85,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct DrawListMemo;
     friend SceneObject* CreateInstance(const Template& original, SceneObject* parent, bool isActive);
     explicit SceneObject(std::string n) : name(std::move(n)) {}
     void AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate, bool wantsLateUpdate);
@@ -102,6 +103,11 @@ private:
     bool _activeSelf = true;
     bool _building = false;  // set while a template builder assembles the object
     uint64_t _transformStamp = 0;
+    // The world matrix as the draw list works it out (the parent's times the local one, from
+    // the identity at a root) and the transform stamp it belongs to, plus one (0: none yet):
+    // objects that stand still are not multiplied out again every frame.
+    mutable Mat4 _drawWorld;
+    mutable uint64_t _drawWorldStamp = 0;
 };
 
 // --- Template implementations --------------------------------------------------
