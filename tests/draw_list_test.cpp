@@ -93,6 +93,7 @@ protected:
                                                      std::make_shared<Material>(Material{sheets[1]})};
     std::vector<SceneObject*> parents;
     std::vector<QuadRenderer*> quads;
+    std::vector<SceneObject*> crowd;
     DrawList fast, plain;
 };
 
@@ -125,6 +126,25 @@ TEST_F(DrawListMemory, EveryChangeToTheSceneShowsAsThePlainListShowsIt) {
              auto* quad = SceneObject::Create("Late", parents[0])->AddComponent<QuadRenderer>();
              quad->material = materials[1];
              quad->uv = Cell(1);
+         }},
+        {"a crowd arrives", [&] {
+             SceneObject* group = SceneObject::Create("Crowd");
+             for (int i = 0; i < 300; ++i) {
+                 SceneObject* o = SceneObject::Create("Troop", group);
+                 o->SetLocalPosition({0.05f * i, 0, 0.03f * i});
+                 auto* quad = o->AddComponent<QuadRenderer>();
+                 quad->material = materials[i % 7 == 0];
+                 quad->uv = Cell(i % 8);
+                 crowd.push_back(o);
+             }
+         }},
+        {"two of the crowd pass each other", [&] {
+             const Vec3 p = crowd[10]->LocalPosition();
+             crowd[10]->SetLocalPosition(crowd[11]->LocalPosition());
+             crowd[11]->SetLocalPosition(p);
+         }},
+        {"the crowd turns about", [&] {
+             for (size_t i = 0; i < crowd.size(); ++i) crowd[i]->SetLocalPosition({0, 0, -0.03f * i});
          }},
         {"the camera pans and turns", [&] {
              camera->Owner().SetLocalPosition({-6.3f, 9, -9.1f});

@@ -90,6 +90,7 @@ void Engine::FlushDestroyed() {
                 // Out of the list first, so that its destructor sees the owner's remaining components.
                 std::unique_ptr<Component> doomed = std::move(*it);
                 comps.erase(it);
+                c->_owner->_drawingComponents -= c->DrawingKind() != Component::Drawing::NONE;
                 doomed.reset();
             }
         }

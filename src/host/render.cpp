@@ -209,6 +209,7 @@ struct DrawListMemo {
     }
 
     static auto& Ink(const QuadRenderer& q) { return q._ink; }
+    static uint32_t DrawingComponents(const SceneObject& o) { return o._drawingComponents; }
 };
 
 namespace {
@@ -241,8 +242,39 @@ uint64_t OrderOf(int queue, float depth) {
 struct Scratch {
     std::vector<Entry> entries;
     std::vector<SortKey> keys;
+    std::vector<SortKey> sorted;
+    std::vector<uint32_t> lastOrder;  // last frame's entries, by index, in drawing order
     std::vector<GlyphQuad> glyphs;
 };
+
+// Sorts `keys` into `sorted`. From one frame to the next the scene mostly keeps its order (a
+// troop walking past another swaps two), so the keys are laid out in last frame's order and
+// put right by insertion, which costs about one comparison a key; a shuffle that takes many
+// moves is handed to a full sort instead. Every key is unique, so both give the same order.
+void SortKeys(Scratch& s) {
+    const size_t n = s.keys.size();
+    s.sorted.resize(n);
+    bool sorted = false;
+    if (s.lastOrder.size() == n) {
+        for (size_t i = 0; i < n; ++i) s.sorted[i] = s.keys[s.lastOrder[i]];
+        size_t budget = 8 * n + 64;
+        sorted = true;
+        for (size_t i = 1; i < n && sorted; ++i) {
+            const SortKey key = s.sorted[i];
+            size_t j = i;
+            for (; j > 0 && key < s.sorted[j - 1]; --j) {
+                s.sorted[j] = s.sorted[j - 1];
+                if (--budget == 0) sorted = false;
+            }
+            s.sorted[j] = key;
+        }
+    } else {
+        std::copy(s.keys.begin(), s.keys.end(), s.sorted.begin());
+    }
+    if (!sorted) std::sort(s.sorted.begin(), s.sorted.end());
+    s.lastOrder.resize(n);
+    for (size_t i = 0; i < n; ++i) s.lastOrder[i] = s.sorted[i].index;
+}
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -259,7 +291,7 @@ public:
     void Visit(const SceneObject& o, const Mat4& parentWorld) {
         if (!o.ActiveSelf()) return;
         const Mat4& world = DrawListMemo::World(o, parentWorld);
-        const size_t components = o.ComponentCount();
+        const size_t components = DrawListMemo::DrawingComponents(o) ? o.ComponentCount() : 0;
         bool measured = false;
         float depth = 0;
         for (size_t i = 0; i < components; ++i) {
@@ -533,9 +565,9 @@ void BuildDrawList(const Camera& camera, DrawList& out) {
     const Engine& engine = Engine::Current();
     for (size_t i = 0; i < engine.RootCount(); ++i) collector.Visit(*engine.Root(i), Mat4::Identity());
 
-    std::sort(scratch.keys.begin(), scratch.keys.end());
+    SortKeys(scratch);
     Emitter emitter(out, scratch);
-    for (const SortKey& key : scratch.keys) emitter.Draw(scratch.entries[key.index]);
+    for (const SortKey& key : scratch.sorted) emitter.Draw(scratch.entries[key.index]);
 }
 
 // --- Picking by picture -----------------------------------------------------------

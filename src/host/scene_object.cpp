@@ -147,6 +147,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate
     raw->_owner = this;
     raw->_wantsUpdate = wantsUpdate;
     raw->_wantsLateUpdate = wantsLateUpdate;
+    _drawingComponents += raw->DrawingKind() != Component::Drawing::NONE;
     _components.push_back(std::move(c));
     if (wantsUpdate) {
         raw->_updateIndex = _engine->_updateList.size();

@@ -108,6 +108,9 @@ private:
     // objects that stand still are not multiplied out again every frame.
     mutable Mat4 _drawWorld;
     mutable uint64_t _drawWorldStamp = 0;
+    // How many of its components draw (Component::DrawingKind): the draw list looks at the
+    // components of those objects only, most of a troop's objects hold none.
+    uint32_t _drawingComponents = 0;
 };
 
 // --- Template implementations --------------------------------------------------
