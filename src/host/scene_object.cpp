@@ -22,10 +22,21 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
 
 // --- Active flags -------------------------------------------------------------
 
+// The answer is asked for every component every frame and changes seldom, so it is remembered
+// until a flag or a parent changes above it. Whatever is forgotten is forgotten below it too
+// (an answer is only ever worked out through its parents'), so forgetting stops there.
 bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->_parent)
-        if (!o->_activeSelf) return false;
-    return true;
+    if (!_activeKnown) {
+        _activeInHierarchy = _activeSelf && (!_parent || _parent->ActiveInHierarchy());
+        _activeKnown = true;
+    }
+    return _activeInHierarchy;
+}
+
+void SceneObject::ForgetActiveInHierarchy() {
+    if (!_activeKnown) return;
+    _activeKnown = false;
+    for (auto& c : _children) c->ForgetActiveInHierarchy();
 }
 
 bool SceneObject::IsLeaving() const {
@@ -36,6 +47,7 @@ bool SceneObject::IsLeaving() const {
 
 void SceneObject::SetActive(bool active) {
     _activeSelf = active;
+    ForgetActiveInHierarchy();
     if (active && !BeingBuilt() && ActiveInHierarchy()) _engine->WakeTree(this);
 }
 
@@ -73,6 +85,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     Vec3 worldScale = ChainScale(this);
     std::unique_ptr<SceneObject> owned = _engine->Detach(this);
     if (!owned) return;
+    ForgetActiveInHierarchy();
     if (parent) {
         _parent = parent;
         parent->_children.push_back(std::move(owned));
@@ -124,8 +137,13 @@ void SceneObject::SetLocalScale(Vec3 s) {
 }
 
 Mat4 SceneObject::LocalToWorld() const {
-    Mat4 local = Mat4::TRS(_localPosition, _localRotation, _localScale);
-    return _parent ? _parent->LocalToWorld() * local : local;
+    const uint64_t stamp = _transformStamp + 1;
+    if (_worldStamp != stamp) {
+        const Mat4 local = Mat4::TRS(_localPosition, _localRotation, _localScale);
+        _world = _parent ? _parent->LocalToWorld() * local : local;
+        _worldStamp = stamp;
+    }
+    return _world;
 }
 
 Vec3 SceneObject::WorldPosition() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }

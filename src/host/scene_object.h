@@ -90,6 +90,9 @@ private:
     explicit SceneObject(std::string n) : name(std::move(n)) {}
     void AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate, bool wantsLateUpdate);
     void MarkChanged();
+    // Forgets the remembered ActiveInHierarchy of the object and all below it: SetActive and
+    // SetParent call it (a new object has no answer yet, and a freed one changes no other's).
+    void ForgetActiveInHierarchy();
     // True while a template builder is still assembling this object or one of its parents.
     bool BeingBuilt() const;
 
@@ -101,8 +104,14 @@ private:
     Quat _localRotation{};
     Vec3 _localScale{1, 1, 1};
     bool _activeSelf = true;
+    mutable bool _activeKnown = false;  // whether _activeInHierarchy holds the answer
+    mutable bool _activeInHierarchy = true;
     bool _building = false;  // set while a template builder assembles the object
     uint64_t _transformStamp = 0;
+    // LocalToWorld as last worked out, and the transform stamp it belongs to, plus one (0: none
+    // yet): asked again and again of things that stand still (buildings, their boxes).
+    mutable Mat4 _world;
+    mutable uint64_t _worldStamp = 0;
     // The world matrix as the draw list works it out (the parent's times the local one, from
     // the identity at a root) and the transform stamp it belongs to, plus one (0: none yet):
     // objects that stand still are not multiplied out again every frame.
