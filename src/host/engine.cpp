@@ -169,7 +169,10 @@ void Engine::Tick(double gameDelta, double realDelta) {
 }
 
 void Engine::RunStarts() {
-    std::vector<ObjectId> pending;
+    // The list walked is kept between frames: a crowd leaves a component waiting on each of its
+    // hidden objects, and copying them into a fresh list every frame was a cost per troop.
+    std::vector<ObjectId>& pending = _startsWalked;
+    pending.clear();
     pending.swap(_pendingStart);
     for (ObjectId id : pending) {
         auto* c = static_cast<Component*>(ObjectTable::Lookup(id));

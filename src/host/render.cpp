@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "host/camera.h"
 #include "host/engine.h"
 #include "host/font.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/scene_object.h"
 
@@ -271,7 +273,10 @@ void SortKeys(Scratch& s) {
     } else {
         std::copy(s.keys.begin(), s.keys.end(), s.sorted.begin());
     }
-    if (!sorted) std::sort(s.sorted.begin(), s.sorted.end());
+    if (!sorted) {
+        std::sort(s.sorted.begin(), s.sorted.end());
+        FrameNotes::Note("draw order sorted afresh");
+    }
     s.lastOrder.resize(n);
     for (size_t i = 0; i < n; ++i) s.lastOrder[i] = s.sorted[i].index;
 }
@@ -416,7 +421,12 @@ const Ink& InkOf(const Texture& t, float u0, float v0, float u1, float v1) {
     // Cells come from sheets, so there are few; uv that slides every frame is drawn whole instead.
     static const Ink kWhole;
     if (cells.size() >= kMaxRememberedCells) return kWhole;
-    return cells.emplace(key, FindInk(t, u0, v0, u1, v1)).first->second;
+    if (!FrameNotes::Enabled()) return cells.emplace(key, FindInk(t, u0, v0, u1, v1)).first->second;
+    const auto start = std::chrono::steady_clock::now();
+    const Ink& ink = cells.emplace(key, FindInk(t, u0, v0, u1, v1)).first->second;
+    FrameNotes::Note("sheet cells trimmed to their ink",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return ink;
 }
 
 // The ink of the quad's cell: what the quad remembers while it shows the same cell, else
