@@ -259,17 +259,15 @@ void SortKeys(Scratch& s) {
     bool sorted = false;
     if (s.lastOrder.size() == n) {
         for (size_t i = 0; i < n; ++i) s.sorted[i] = s.keys[s.lastOrder[i]];
-        size_t budget = 8 * n + 64;
-        sorted = true;
-        for (size_t i = 1; i < n && sorted; ++i) {
+        const size_t mostMoves = 8 * n + 64;
+        size_t moves = 0;
+        for (size_t i = 1; i < n && moves <= mostMoves; ++i) {
             const SortKey key = s.sorted[i];
             size_t j = i;
-            for (; j > 0 && key < s.sorted[j - 1]; --j) {
-                s.sorted[j] = s.sorted[j - 1];
-                if (--budget == 0) sorted = false;
-            }
+            for (; j > 0 && key < s.sorted[j - 1]; --j, ++moves) s.sorted[j] = s.sorted[j - 1];
             s.sorted[j] = key;
         }
+        sorted = moves <= mostMoves;
     } else {
         std::copy(s.keys.begin(), s.keys.end(), s.sorted.begin());
     }
