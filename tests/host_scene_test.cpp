@@ -1,7 +1,11 @@
 // The scene graph: hierarchy, transforms through parent chains, active flags and component lookup.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/engine.h"
 #include "host/log.h"
@@ -197,6 +201,61 @@ TEST(HostScene, ActiveInHierarchyNeedsEveryAncestorActive) {
     }
     health->enabled = false;
     EXPECT_FALSE(health->IsActiveAndEnabled());
+}
+
+// Objects remember their world matrix and whether they are active in the hierarchy until
+// something above them changes: after every kind of change each answer must be the one the
+// parent chain gives when walked afresh.
+TEST(HostScene, RememberedTransformsAndActivityFollowEveryChangeAbove) {
+    Engine engine;
+    std::vector<SceneObject*> all;
+    auto make = [&](const char* name, SceneObject* parent) {
+        all.push_back(SceneObject::Create(name, parent));
+        return all.back();
+    };
+    SceneObject* camp = make("Camp", nullptr);
+    SceneObject* hut = make("Hut", camp);
+    SceneObject* roof = make("Roof", hut);
+    SceneObject* flag = make("Flag", roof);
+    SceneObject* tower = make("Tower", nullptr);
+    camp->SetLocalPosition({3, 0, 1});
+    hut->SetLocalRotation(Quat::Euler(0, 30, 0));
+    roof->SetLocalPosition({0, 2, 0});
+    flag->SetLocalScale({2, 2, 2});
+    auto plainActive = [](const SceneObject* o) {
+        for (; o; o = o->Parent())
+            if (!o->ActiveSelf()) return false;
+        return true;
+    };
+    std::function<Mat4(const SceneObject*)> plainWorld = [&](const SceneObject* o) {
+        const Mat4 local = Mat4::TRS(o->LocalPosition(), o->LocalRotation(), o->LocalScale());
+        return o->Parent() ? plainWorld(o->Parent()) * local : local;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"the camp is hidden", [&] { camp->SetActive(false); }},
+        {"the roof moves to the tower", [&] { roof->SetParent(tower); }},
+        {"the camp moves while hidden", [&] { camp->SetLocalPosition({-4, 1, 2}); }},
+        {"a new flag under the hidden hut", [&] { make("New flag", hut)->SetLocalPosition({1, 1, 1}); }},
+        {"the roof comes back, keeping its place", [&] { roof->SetParent(hut, true); }},
+        {"the camp shows again", [&] { camp->SetActive(true); }},
+        {"the hut turns", [&] { hut->SetLocalRotation(Quat::Euler(0, 75, 10)); }},
+        {"the hut is hidden, then the roof", [&] {
+             hut->SetActive(false);
+             roof->SetActive(false);
+         }},
+        {"the hut shows, the roof stays hidden", [&] { hut->SetActive(true); }},
+        {"the flag becomes a root", [&] { flag->SetParent(nullptr); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        SCOPED_TRACE(what);
+        for (const SceneObject* o : all) {
+            EXPECT_EQ(o->ActiveInHierarchy(), plainActive(o)) << o->name;
+            const Mat4 world = o->LocalToWorld(), plain = plainWorld(o);
+            EXPECT_EQ(std::memcmp(&world, &plain, sizeof(Mat4)), 0) << o->name;
+        }
+    }
 }
 
 TEST(HostScene, GetComponentMatchesBaseTypesAndSearchesUpTheParents) {

@@ -26,6 +26,10 @@ public:
     bool enabled = true;
     // True when enabled and the owner is active in the hierarchy.
     bool IsActiveAndEnabled() const;
+    // Which kind of picture it draws (render.h), so that the draw list tells the drawing
+    // components from the rest without asking each its type every frame; NONE for the rest.
+    enum class Drawing : uint8_t { NONE, QUAD, SPRITE, TEXT };
+    Drawing DrawingKind() const { return _drawing; }
 
     virtual void Awake() {}
     virtual void Start() {}
@@ -52,6 +56,7 @@ public:
 
 protected:
     Component() = default;
+    explicit Component(Drawing drawing) : _drawing(drawing) {}
     UiRole _uiRole = UiRole::NONE;
 
 private:
@@ -62,6 +67,7 @@ private:
     bool _started = false;
     bool _wantsUpdate = false;
     bool _wantsLateUpdate = false;
+    Drawing _drawing = Drawing::NONE;
     size_t _updateIndex = SIZE_MAX;  // position in the engine's pass lists
     size_t _lateIndex = SIZE_MAX;
     std::vector<detail::RoutineTask*> _routines;

@@ -34,7 +34,7 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 SceneObject* Engine::AddRoot(std::unique_ptr<SceneObject> object) {
     object->_engine = this;
     object->_parent = nullptr;
-    SceneObject::HierarchyChanged();
+    object->ForgetActiveInHierarchy();
     _roots.push_back(std::move(object));
     return _roots.back().get();
 }
@@ -59,7 +59,7 @@ std::unique_ptr<SceneObject> Engine::Detach(SceneObject* object) {
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     object->_parent = nullptr;
-    SceneObject::HierarchyChanged();
+    object->ForgetActiveInHierarchy();
     return owned;
 }
 
@@ -118,6 +118,7 @@ void Engine::FlushDestroyQueue() {
                 // Out of the list first, so that its destructor sees the owner's remaining components.
                 std::unique_ptr<Component> doomed = std::move(*it);
                 comps.erase(it);
+                c->_owner->_drawingComponents -= c->DrawingKind() != Component::Drawing::NONE;
                 doomed.reset();
             }
         }
@@ -196,7 +197,10 @@ void Engine::Tick(double gameDelta, double realDelta) {
 }
 
 void Engine::RunStarts() {
-    std::vector<ObjectId> pending;
+    // The list walked is kept between frames: a crowd leaves a component waiting on each of its
+    // hidden objects, and copying them into a fresh list every frame was a cost per troop.
+    std::vector<ObjectId>& pending = _startsWalked;
+    pending.clear();
     pending.swap(_pendingStart);
     // Components under an inactive object wait here frame after frame (thousands with a big
     // army): the list is made at its size at once rather than grown again every frame.

@@ -115,6 +115,7 @@ private:
     std::vector<Component*> _updateList;
     std::vector<Component*> _lateList;
     std::vector<ObjectId> _pendingStart;
+    std::vector<ObjectId> _startsWalked;  // RunStarts' list of this frame
     std::vector<Doomed> _destroyQueue;
     std::vector<std::unique_ptr<detail::RoutineTask>> _routines;
     std::unordered_map<uint64_t, detail::RoutineTask*> _routineById;

@@ -110,8 +110,8 @@ const BoxCollider::WorldBox& BoxCollider::World() const {
     _world.size = size;
     const Mat4 localToWorld = o.LocalToWorld();
     _world.valid = std::fabs(Det3(localToWorld)) > 1e-12f;
+    _world.inverted = false;
     if (!_world.valid) return _world;
-    _world.worldToLocal = localToWorld.Inverse();
     const Vec3 half = size / 2.0f;
     Vec3 lo{kInfinity, kInfinity, kInfinity}, hi = -lo;
     for (int corner = 0; corner < 8; ++corner) {
@@ -137,6 +137,10 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit* hit) co
 
 bool BoxCollider::RaycastExact(const WorldBox& box, const Ray& ray, float maxDistance,
                                RaycastHit* hit) const {
+    if (!box.inverted) {
+        _world.worldToLocal = Owner().LocalToWorld().Inverse();
+        _world.inverted = true;
+    }
     // The same parameter measures the ray in both spaces, since the map between them is affine.
     const Vec3 localOrigin = box.worldToLocal.MultiplyPoint(ray.origin);
     const Vec3 localDir = box.worldToLocal.MultiplyVector(ray.direction);

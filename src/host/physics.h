@@ -67,6 +67,8 @@ private:
         uint64_t stamp = UINT64_MAX;
         Vec3 center{}, size{};
         bool valid = false;  // false for a box squashed flat by a zero scale
+        // Worked out only for a ray that reaches the bounds: most boxes are passed by on those.
+        bool inverted = false;
         Mat4 worldToLocal;
         Vec3 min{}, max{};  // world-aligned bounds, for a cheap first test
     };

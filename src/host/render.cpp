@@ -305,34 +305,92 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 }
 
 // --- The draw list --------------------------------------------------------------
+// Built afresh every frame from the whole scene, so the walk does as little per object as it
+// can: drawing components are known by their kind (no cast), world matrices and the inked
+// corners of cells are remembered on the objects and quads until they change, and the order
+// is one integer per picture.
+
+// What the draw list remembers on objects and quads between frames.
+struct DrawListMemo {
+    // The object's world matrix, multiplied out again only when its transform stamp moved
+    // (a parent's change moves its children's stamps too).
+    static const Mat4& World(const SceneObject& o, const Mat4& parentWorld) {
+        const uint64_t stamp = o._transformStamp + 1;
+        if (o._drawWorldStamp != stamp) {
+            o._drawWorld = parentWorld * Mat4::TRS(o._localPosition, o._localRotation, o._localScale);
+            o._drawWorldStamp = stamp;
+        }
+        return o._drawWorld;
+    }
+
+    static auto& Ink(const QuadRenderer& q) { return q._ink; }
+    static uint32_t DrawingComponents(const SceneObject& o) { return o._drawingComponents; }
+};
 
 namespace {
-enum class Kind : uint8_t { QUAD, SPRITE, TEXT };
-
 struct Entry {
-    Mat4 world;
+    const Mat4* world;  // the object's remembered matrix: objects stay put while the list is built
     const Component* renderer;
-    Kind kind;
+    Component::Drawing kind;
 };
 
-// What orders drawing; `index` (scene order) breaks ties, so the sort needs no stable buffer.
+// The order of drawing in one integer: the render queue, then farther first; `index` (scene
+// order) breaks ties, so the sort needs no stable buffer.
 struct SortKey {
-    int queue;
-    float depth;
+    uint64_t order;
     uint32_t index;
     friend bool operator<(const SortKey& a, const SortKey& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
-        return a.index < b.index;
+        return a.order != b.order ? a.order < b.order : a.index < b.index;
     }
 };
+
+// Queue in the high half (ascending), depth in the low half (descending). Both zeros are one
+// depth, as they compare equal; a float's bits, sign folded, grow with the float.
+uint64_t OrderOf(int queue, float depth) {
+    const uint32_t q = static_cast<uint32_t>(queue) ^ 0x80000000u;
+    const uint32_t bits = std::bit_cast<uint32_t>(depth + 0.0f);
+    const uint32_t ascending = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    return uint64_t{q} << 32 | ~ascending;
+}
 
 // Kept between frames so that a warmed-up frame allocates nothing.
 struct Scratch {
     std::vector<Entry> entries;
     std::vector<SortKey> keys;
+    std::vector<SortKey> sorted;
+    std::vector<uint32_t> lastOrder;  // last frame's entries, by index, in drawing order
     std::vector<GlyphQuad> glyphs;
 };
+
+// Sorts `keys` into `sorted`. From one frame to the next the scene mostly keeps its order (a
+// troop walking past another swaps two), so the keys are laid out in last frame's order and
+// put right by insertion, which costs about one comparison a key; a shuffle that takes many
+// moves is handed to a full sort instead. Every key is unique, so both give the same order.
+void SortKeys(Scratch& s) {
+    const size_t n = s.keys.size();
+    s.sorted.resize(n);
+    bool sorted = false;
+    if (s.lastOrder.size() == n) {
+        for (size_t i = 0; i < n; ++i) s.sorted[i] = s.keys[s.lastOrder[i]];
+        const size_t mostMoves = 8 * n + 64;
+        size_t moves = 0;
+        for (size_t i = 1; i < n && moves <= mostMoves; ++i) {
+            const SortKey key = s.sorted[i];
+            size_t j = i;
+            for (; j > 0 && key < s.sorted[j - 1]; --j, ++moves) s.sorted[j] = s.sorted[j - 1];
+            s.sorted[j] = key;
+        }
+        sorted = moves <= mostMoves;
+    } else {
+        std::copy(s.keys.begin(), s.keys.end(), s.sorted.begin());
+    }
+    if (!sorted) {
+        std::sort(s.sorted.begin(), s.sorted.end());
+        FrameNotes::Note("draw order sorted afresh");
+    }
+    s.lastOrder.resize(n);
+    for (size_t i = 0; i < n; ++i) s.lastOrder[i] = s.sorted[i].index;
+}
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -348,32 +406,50 @@ public:
 
     void Visit(const SceneObject& o, const Mat4& parentWorld) {
         if (!o.ActiveSelf()) return;
-        const Mat4 world = parentWorld * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
-        const Vec3 position{world.m[3][0], world.m[3][1], world.m[3][2]};
-        // Distance along the view, up to the eye's own (the same for everything): leaving
-        // that out keeps pictures at equal depth in their order while the view pans.
-        const float depth = Vec3::Dot(position, _forward);
-        for (size_t i = 0; i < o.ComponentCount(); ++i) {
+        const Mat4& world = DrawListMemo::World(o, parentWorld);
+        const size_t components = DrawListMemo::DrawingComponents(o) ? o.ComponentCount() : 0;
+        bool measured = false;
+        float depth = 0;
+        for (size_t i = 0; i < components; ++i) {
             const Component* c = o.ComponentAt(i);
-            if (!c->enabled) continue;
-            if (auto* quad = dynamic_cast<const QuadRenderer*>(c)) {
-                if (quad->material && quad->material->mainTexture)
-                    Add(world, c, Kind::QUAD, quad->material->renderQueue, depth);
-            } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
-                if (sprite->sprite) Add(world, c, Kind::SPRITE, sprite->renderQueue, depth);
-            } else if (auto* text = dynamic_cast<const TextMesh*>(c)) {
-                if (!text->text.empty()) Add(world, c, Kind::TEXT, text->renderQueue, depth);
+            const Component::Drawing drawing = c->DrawingKind();
+            if (drawing == Component::Drawing::NONE || !c->enabled) continue;
+            int queue = 0;
+            switch (drawing) {
+                case Component::Drawing::QUAD: {
+                    const auto* quad = static_cast<const QuadRenderer*>(c);
+                    if (!quad->material || !quad->material->mainTexture) continue;
+                    queue = quad->material->renderQueue;
+                    break;
+                }
+                case Component::Drawing::SPRITE: {
+                    const auto* sprite = static_cast<const SpriteRenderer*>(c);
+                    if (!sprite->sprite) continue;
+                    queue = sprite->renderQueue;
+                    break;
+                }
+                case Component::Drawing::TEXT: {
+                    const auto* text = static_cast<const TextMesh*>(c);
+                    if (text->text.empty()) continue;
+                    queue = text->renderQueue;
+                    break;
+                }
+                case Component::Drawing::NONE:
+                    continue;
             }
+            if (!measured) {
+                // Distance along the view, up to the eye's own (the same for everything): leaving
+                // that out keeps pictures at equal depth in their order while the view pans.
+                depth = Vec3::Dot({world.m[3][0], world.m[3][1], world.m[3][2]}, _forward);
+                measured = true;
+            }
+            _s.keys.push_back({OrderOf(queue, depth), static_cast<uint32_t>(_s.entries.size())});
+            _s.entries.push_back({&world, c, drawing});
         }
         for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world);
     }
 
 private:
-    void Add(const Mat4& world, const Component* c, Kind kind, int queue, float depth) {
-        _s.keys.push_back({queue, depth, static_cast<uint32_t>(_s.entries.size())});
-        _s.entries.push_back({world, c, kind});
-    }
-
     Scratch& _s;
     Vec3 _forward;
 };
@@ -389,11 +465,14 @@ struct CellKey {
     friend bool operator==(const CellKey&, const CellKey&) = default;
 };
 
+// Mixes the bits themselves (both zeros as one, since they compare equal): hashing each
+// float through the library's byte hash cost more than the look-up.
 struct CellKeyHash {
     size_t operator()(const CellKey& k) const {
-        size_t h = std::hash<uint64_t>{}(k.texture);
-        for (float f : {k.u0, k.v0, k.u1, k.v1}) h = h * 1000003u ^ std::hash<float>{}(f);
-        return h;
+        uint64_t h = k.texture * 0x9e3779b97f4a7c15u;
+        for (float f : {k.u0, k.v0, k.u1, k.v1})
+            h = (h ^ std::bit_cast<uint32_t>(f + 0.0f)) * 0x100000001b3u;
+        return static_cast<size_t>(h ^ h >> 29);
     }
 };
 
@@ -454,7 +533,23 @@ const Ink& InkOf(const Texture& t, float u0, float v0, float u1, float v1) {
     // Cells come from sheets, so there are few; uv that slides every frame is drawn whole instead.
     static const Ink kWhole;
     if (cells.size() >= kMaxRememberedCells) return kWhole;
-    return cells.emplace(key, FindInk(t, u0, v0, u1, v1)).first->second;
+    if (!FrameNotes::Enabled()) return cells.emplace(key, FindInk(t, u0, v0, u1, v1)).first->second;
+    const auto start = std::chrono::steady_clock::now();
+    const Ink& ink = cells.emplace(key, FindInk(t, u0, v0, u1, v1)).first->second;
+    FrameNotes::Note("sheet cells trimmed to their ink",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return ink;
+}
+
+// The ink of the quad's cell: what the quad remembers while it shows the same cell, else
+// what the sheet's cells remember.
+Ink InkOfQuad(const QuadRenderer& q, const Texture& t, float u0, float v0, float u1, float v1) {
+    auto& memo = DrawListMemo::Ink(q);
+    if (memo.texture != t.id || memo.u0 != u0 || memo.v0 != v0 || memo.u1 != u1 || memo.v1 != v1) {
+        const Ink& ink = InkOf(t, u0, v0, u1, v1);
+        memo = {t.id, u0, v0, u1, v1, ink.s0, ink.t0, ink.s1, ink.t1};
+    }
+    return {memo.s0, memo.t0, memo.s1, memo.t1};
 }
 
 class Emitter {
@@ -463,14 +558,16 @@ public:
 
     void Draw(const Entry& e) {
         switch (e.kind) {
-            case Kind::QUAD:
-                Quad(e.world, static_cast<const QuadRenderer&>(*e.renderer));
+            case Component::Drawing::QUAD:
+                Quad(*e.world, static_cast<const QuadRenderer&>(*e.renderer));
                 break;
-            case Kind::SPRITE:
-                Sprite(e.world, static_cast<const SpriteRenderer&>(*e.renderer));
+            case Component::Drawing::SPRITE:
+                Sprite(*e.world, static_cast<const SpriteRenderer&>(*e.renderer));
                 break;
-            case Kind::TEXT:
-                Text(e.world, static_cast<const TextMesh&>(*e.renderer));
+            case Component::Drawing::TEXT:
+                Text(*e.world, static_cast<const TextMesh&>(*e.renderer));
+                break;
+            case Component::Drawing::NONE:
                 break;
         }
     }
@@ -492,8 +589,8 @@ private:
             _out.batches.back().vertexCount += 6;
             return;
         }
-        const Ink& ink = InkOf(texture, std::min(uLeft, uRight), std::min(vBottom, vTop),
-                               std::max(uLeft, uRight), std::max(vBottom, vTop));
+        const Ink ink = InkOfQuad(q, texture, std::min(uLeft, uRight), std::min(vBottom, vTop),
+                                  std::max(uLeft, uRight), std::max(vBottom, vTop));
         if (ink.s1 <= ink.s0 || ink.t1 <= ink.t0) return;  // nothing but transparency
         // The ink in the quad's own terms: a mirrored cell has it on the other side.
         const float s0 = uRight > uLeft ? ink.s0 : 1 - ink.s1, s1 = uRight > uLeft ? ink.s1 : 1 - ink.s0;
@@ -590,9 +687,9 @@ void BuildDrawList(const Camera& camera, DrawList& out) {
     const Engine& engine = Engine::Current();
     for (size_t i = 0; i < engine.RootCount(); ++i) collector.Visit(*engine.Root(i), Mat4::Identity());
 
-    std::sort(scratch.keys.begin(), scratch.keys.end());
+    SortKeys(scratch);
     Emitter emitter(out, scratch);
-    for (const SortKey& key : scratch.keys) emitter.Draw(scratch.entries[key.index]);
+    for (const SortKey& key : scratch.sorted) emitter.Draw(scratch.entries[key.index]);
 }
 
 // --- Picking by picture -----------------------------------------------------------

@@ -112,9 +112,21 @@ inline constexpr QuadUv kFullQuadUv{{{0, 0}, {1, 1}, {1, 0}, {0, 1}}};
 // A quad one unit wide and high, centred on its object, in the object's local x-y plane.
 class QuadRenderer : public Component {
 public:
+    QuadRenderer() : Component(Drawing::QUAD) {}
     std::shared_ptr<Material> material;
     QuadUv uv = kFullQuadUv;
     Color color = Color::White();  // multiplied with the material's colour
+
+private:
+    friend struct DrawListMemo;
+    // The inked part of the cell this quad last showed, and which cell that was (texture 0:
+    // none yet): most quads keep their cell for many frames.
+    struct InkMemo {
+        uint64_t texture = 0;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    };
+    mutable InkMemo _ink;
 };
 
 // A picture of a given size in local units, centred on its object, in its local x-y plane.
@@ -122,6 +134,7 @@ public:
 // the middle stretches.
 class SpriteRenderer : public Component {
 public:
+    SpriteRenderer() : Component(Drawing::SPRITE) {}
     std::shared_ptr<const Texture> sprite;
     Color color = Color::White();
     Vec2 size{1, 1};
@@ -139,6 +152,7 @@ public:
 class TextMesh : public Component {
 public:
     enum class Anchor { LEFT, CENTER, RIGHT };
+    TextMesh() : Component(Drawing::TEXT) {}
     std::string text;
     Color color = Color::White();
     float characterSize = 0.1f;  // local units per font pixel

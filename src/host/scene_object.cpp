@@ -22,10 +22,19 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
 
 // --- Active flags -------------------------------------------------------------
 
+// The answer is asked for every component every frame and changes seldom, so it is remembered
+// until a flag or a parent changes above it. Whatever is forgotten is forgotten below it too
+// (an answer is only ever worked out through its parents'), so forgetting stops there.
 bool SceneObject::RefreshActiveInHierarchy() const {
     _activeInHierarchy = _activeSelf && (!_parent || _parent->ActiveInHierarchy());
-    _activeStamp = s_hierarchyStamp;
+    _activeKnown = true;
     return _activeInHierarchy;
+}
+
+void SceneObject::ForgetActiveInHierarchy() {
+    if (!_activeKnown) return;
+    _activeKnown = false;
+    for (auto& c : _children) c->ForgetActiveInHierarchy();
 }
 
 bool SceneObject::IsLeaving() const {
@@ -35,8 +44,8 @@ bool SceneObject::IsLeaving() const {
 }
 
 void SceneObject::SetActive(bool active) {
-    if (_activeSelf != active) HierarchyChanged();
     _activeSelf = active;
+    ForgetActiveInHierarchy();
     if (active && !BeingBuilt() && ActiveInHierarchy()) _engine->WakeTree(this);
 }
 
@@ -74,7 +83,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     Vec3 worldScale = ChainScale(this);
     std::unique_ptr<SceneObject> owned = _engine->Detach(this);
     if (!owned) return;
-    HierarchyChanged();
+    ForgetActiveInHierarchy();
     if (parent) {
         _parent = parent;
         parent->_children.push_back(std::move(owned));
@@ -126,8 +135,13 @@ void SceneObject::SetLocalScale(Vec3 s) {
 }
 
 Mat4 SceneObject::LocalToWorld() const {
-    Mat4 local = Mat4::TRS(_localPosition, _localRotation, _localScale);
-    return _parent ? _parent->LocalToWorld() * local : local;
+    const uint64_t stamp = _transformStamp + 1;
+    if (_worldStamp != stamp) {
+        const Mat4 local = Mat4::TRS(_localPosition, _localRotation, _localScale);
+        _world = _parent ? _parent->LocalToWorld() * local : local;
+        _worldStamp = stamp;
+    }
+    return _world;
 }
 
 Vec3 SceneObject::WorldPosition() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
@@ -149,6 +163,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate
     raw->_owner = this;
     raw->_wantsUpdate = wantsUpdate;
     raw->_wantsLateUpdate = wantsLateUpdate;
+    _drawingComponents += raw->DrawingKind() != Component::Drawing::NONE;
     _components.push_back(std::move(c));
     if (wantsUpdate) {
         raw->_updateIndex = _engine->_updateList.size();

@@ -36,9 +36,9 @@ public:
 
     // --- Active flags
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const {
-        return _activeStamp == s_hierarchyStamp ? _activeInHierarchy : RefreshActiveInHierarchy();
-    }
+    // Remembered until an active flag or a parent changes above it (the engine asks it of every
+    // updating component every pass).
+    bool ActiveInHierarchy() const { return _activeKnown ? _activeInHierarchy : RefreshActiveInHierarchy(); }
     void SetActive(bool active);
     // True once it or a parent is destroyed, until it is freed at the end of the frame; its
     // components (and their routines) still run in between.
@@ -87,10 +87,15 @@ public:
 
 private:
     friend class Engine;
+    friend struct DrawListMemo;
     friend SceneObject* CreateInstance(const Template& original, SceneObject* parent, bool isActive);
     explicit SceneObject(std::string n) : name(std::move(n)) {}
     void AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate, bool wantsLateUpdate);
     void MarkChanged();
+    // Forgets the remembered ActiveInHierarchy of the object and all below it: SetActive and
+    // SetParent call it (a new object has no answer yet, and a freed one changes no other's).
+    void ForgetActiveInHierarchy();
+    bool RefreshActiveInHierarchy() const;
     // True while a template builder is still assembling this object or one of its parents.
     bool BeingBuilt() const;
 
@@ -102,15 +107,22 @@ private:
     Quat _localRotation{};
     Vec3 _localScale{1, 1, 1};
     bool _activeSelf = true;
+    mutable bool _activeKnown = false;  // whether _activeInHierarchy holds the answer
+    mutable bool _activeInHierarchy = true;
     bool _building = false;  // set while a template builder assembles the object
     uint64_t _transformStamp = 0;
-    // ActiveInHierarchy as last worked out, good while no active flag or parent anywhere has
-    // changed since (the engine asks it of every updating component every pass).
-    mutable bool _activeInHierarchy = false;
-    mutable uint64_t _activeStamp = 0;
-    static inline uint64_t s_hierarchyStamp = 1;  // moves on whenever an active flag or a parent changes
-    static void HierarchyChanged() { ++s_hierarchyStamp; }
-    bool RefreshActiveInHierarchy() const;
+    // LocalToWorld as last worked out, and the transform stamp it belongs to, plus one (0: none
+    // yet): asked again and again of things that stand still (buildings, their boxes).
+    mutable Mat4 _world;
+    mutable uint64_t _worldStamp = 0;
+    // The world matrix as the draw list works it out (the parent's times the local one, from
+    // the identity at a root) and the transform stamp it belongs to, plus one (0: none yet):
+    // objects that stand still are not multiplied out again every frame.
+    mutable Mat4 _drawWorld;
+    mutable uint64_t _drawWorldStamp = 0;
+    // How many of its components draw (Component::DrawingKind): the draw list looks at the
+    // components of those objects only, most of a troop's objects hold none.
+    uint32_t _drawingComponents = 0;
 };
 
 // --- Template implementations --------------------------------------------------

@@ -13,8 +13,11 @@ BaseItemScript* AttackerScript::GetNearestTargetItem() const {
     if (!_baseItem || !SceneManager::instance) return nullptr;
     float best = 999999;
     BaseItemScript* result = nullptr;
-    for (BaseItemScript* item : SceneManager::instance->GetAllItems()) {
-        if (!IsCandidate(*item)) continue;
+    // Straight over the items, without a list of them first: with a crowd on the ground every
+    // troop that looks for a target would copy a thousand others.
+    for (const auto& [id, ref] : SceneManager::instance->GetItemInstances()) {
+        BaseItemScript* item = ref.Get();
+        if (!item || !IsCandidate(*item)) continue;
         const float d = Vec3::Distance(item->GetPosition(), _baseItem->GetPosition());
         if (d < best) best = d, result = item;
     }

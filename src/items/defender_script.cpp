@@ -32,8 +32,9 @@ BaseItemScript* DefenderScript::GetNearestTargetItem() const {
     if (!_baseItem || !SceneManager::instance) return nullptr;
     const float range = _baseItem->itemData->configuration.defenceRange;
     BaseItemScript* result = nullptr;
-    for (BaseItemScript* item : SceneManager::instance->GetAllItems()) {
-        if (item == _baseItem || item->ownedItem == _baseItem->ownedItem || !item->IsCharacter() ||
+    for (const auto& [id, ref] : SceneManager::instance->GetItemInstances()) {
+        BaseItemScript* item = ref.Get();
+        if (!item || item == _baseItem || item->ownedItem == _baseItem->ownedItem || !item->IsCharacter() ||
             item->healthPoints == 0)
             continue;
         if (Vec3::Distance(item->GetPosition(), _baseItem->GetPosition()) <= range) result = item;
