@@ -154,6 +154,21 @@ TEST(FrameDamage, ScatteredChangesComeAsFewRectanglesAndWideOnesAsAWholeFrame) {
     Lists::Quad(wide, l.b, 0, 0, kWidth, kHeight * 0.7f);  // a window sliding in over most of it
     damage.Update(wide, kWidth, kHeight);
     EXPECT_TRUE(damage.Full());
+
+    // A new base coming in: changes on every other tile like a chessboard, half the screen in
+    // many pieces, each of which would draw everything reaching into it.
+    DrawList sparse = Lists::Empty(), moved = Lists::Empty();
+    for (int ty = 0; ty < kHeight / FrameDamage::kTile; ++ty)
+        for (int tx = ty % 2; tx < kWidth / FrameDamage::kTile; tx += 2) {
+            const float x = static_cast<float>(tx * FrameDamage::kTile) + 8, y = static_cast<float>(ty * FrameDamage::kTile) + 8;
+            Lists::Quad(sparse, l.a, x, y, x + 8, y + 8);
+            Lists::Quad(moved, l.a, x + 1, y, x + 9, y + 8);
+        }
+    damage.Update(sparse, kWidth, kHeight);
+    damage.Update(sparse, kWidth, kHeight);
+    ASSERT_FALSE(damage.Full());
+    damage.Update(moved, kWidth, kHeight);
+    EXPECT_TRUE(damage.Full()) << "drawn whole rather than in " << damage.Rects().size() << " pieces";
 }
 
 }  // namespace

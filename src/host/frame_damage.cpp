@@ -146,6 +146,10 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
     long area = 0;
     for (const ScreenRect& r : _rects) area += r.Area();
     _share = static_cast<float>(area) / (static_cast<float>(width) * static_cast<float>(height));
+    if (_rects.size() > kManyRects && _share > kManyRectsShare) {
+        _full = true;
+        _share = 1;
+    }
 }
 
 void FrameDamage::IndexLastFrame() {

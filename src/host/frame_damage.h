@@ -49,6 +49,10 @@ public:
     static constexpr float kFullShare = 0.6f;
     // At most this many rectangles; more are merged where that adds the least area.
     static constexpr size_t kMaxRects = 64;
+    // More rectangles than this over more of the screen than kManyRectsShare: each rectangle
+    // draws every picture reaching into it, and a whole redraw costs less (a new base coming in).
+    static constexpr size_t kManyRects = 16;
+    static constexpr float kManyRectsShare = 0.4f;
 
     // Which part of a list it follows: the world (seen through the camera, which may pan) or
     // the interface drawn over it (in screen pixels).

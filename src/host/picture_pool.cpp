@@ -105,7 +105,8 @@ ReadyPicture DecodePictureFile(const std::string& path) {
         return ready;
     }
     ready.picture = DecodePng(*bytes, &ready.error);
-    if (ready.picture) ready.mask = MaskOf(ready.picture->width, ready.picture->height, ready.picture->pixels);
+    if (ready.picture)
+        ready.mask = PrepareForFiltering(ready.picture->width, ready.picture->height, ready.picture->pixels);
     return ready;
 }
 

@@ -127,6 +127,8 @@ std::shared_ptr<Texture> TextureOf(std::string name, DecodedPicture picture, Pic
     if (texture->HasPixels()) {
         texture->ink = std::move(mask.ink);
         texture->opaque = mask.opaque;
+        texture->oneColour = mask.oneColour;
+        texture->preparedForFiltering = mask.prepared;
     }
     return texture;
 }
@@ -241,6 +243,8 @@ void Texture::EnsureDecoded() const {
     self.pixels = std::move(ready->picture->pixels);
     self.ink = std::move(ready->mask.ink);
     self.opaque = ready->mask.opaque;
+    self.oneColour = ready->mask.oneColour;
+    self.preparedForFiltering = ready->mask.prepared;
 }
 
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error) {
@@ -275,8 +279,61 @@ PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels) {
     return mask;
 }
 
-std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels) {
+namespace {
+// The one colour a picture shows, if every pixel has it but for what its alpha hides: the
+// soft edge of a shadow keeps only a rounded copy of its colour, and the error a pixel adds
+// once blended (its colour's distance times its alpha) must stay within two levels.
+std::optional<std::array<uint8_t, 3>> OneColour(const std::vector<uint8_t>& pixels) {
+    double sum[3] = {0, 0, 0}, weight = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const double a = pixels[i + 3];
+        for (int c = 0; c < 3; ++c) sum[c] += pixels[i + c] * a;
+        weight += a;
+    }
+    if (weight <= 0) return std::nullopt;
+    std::array<uint8_t, 3> colour{};
+    for (int c = 0; c < 3; ++c) colour[c] = static_cast<uint8_t>(std::lround(sum[c] / weight));
+    constexpr int kMaxBlendedError = 2;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(pixels[i + c] - colour[c]) * pixels[i + 3] > kMaxBlendedError * 255) return std::nullopt;
+    return colour;
+}
+
+// Wholly transparent pixels take the mean colour of their inked neighbours (left, right, above,
+// below). Only transparent pixels change, and only inked ones are read, so it can be done in place.
+void BleedEdges(int w, int h, std::vector<uint8_t>& p) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p[(static_cast<size_t>(y) * w + x) * 4];
+            if (px[3] != 0) continue;
+            int r = 0, g = 0, b = 0, n = 0;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                const uint8_t* q = &p[(static_cast<size_t>(ny) * w + nx) * 4];
+                if (q[3] == 0) continue;
+                r += q[0], g += q[1], b += q[2], ++n;
+            }
+            if (n)
+                px[0] = static_cast<uint8_t>(r / n), px[1] = static_cast<uint8_t>(g / n),
+                px[2] = static_cast<uint8_t>(b / n);
+        }
+}
+}  // namespace
+
+PictureMask PrepareForFiltering(int width, int height, std::vector<uint8_t>& pixels) {
     PictureMask mask = MaskOf(width, height, pixels);
+    if (mask.ink.empty()) return mask;  // no picture
+    mask.prepared = true;
+    if (mask.opaque) return mask;
+    mask.oneColour = OneColour(pixels);
+    if (!mask.oneColour) BleedEdges(width, height, pixels);
+    return mask;
+}
+
+std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels) {
+    PictureMask mask = PrepareForFiltering(width, height, pixels);
     return TextureOf(std::move(name), {width, height, std::move(pixels)}, std::move(mask));
 }
 

@@ -41,6 +41,9 @@ struct Texture {
     std::vector<uint8_t> pixels;
     uint64_t id = 0;      // unique per texture; the backend keys its GPU copy on it
     bool opaque = false;  // no pixel lets anything through
+    // As PrepareForFiltering found it, when it was made so (`preparedForFiltering`).
+    std::optional<std::array<uint8_t, 3>> oneColour;
+    bool preparedForFiltering = false;
     // One bit per pixel that has any alpha, rows top first, InkWords() words a row.
     std::vector<uint64_t> ink;
     size_t InkWords() const { return (static_cast<size_t>(width) + 63) / 64; }
@@ -84,8 +87,18 @@ void SetPictureLoading(PictureLoading loading);
 struct PictureMask {
     std::vector<uint64_t> ink;
     bool opaque = false;
+    // Found by PrepareForFiltering: the one colour a picture shows where its alpha lets any
+    // through (a shadow, a glyph), which a window keeps as alpha alone.
+    std::optional<std::array<uint8_t, 3>> oneColour;
+    bool prepared = false;  // PrepareForFiltering made it
 };
 PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels);
+// Readies decoded pixels for a window, where they are drawn filtered: the mask and the one
+// colour, and in a picture of many colours every wholly transparent pixel given the colour of
+// its inked neighbours, so that filtering at an edge blends toward the picture's own colour
+// instead of the black behind it (alpha and ink are unchanged). Done where the picture is
+// decoded (on a worker, ahead), so that the frame that first draws it does not pay for it.
+PictureMask PrepareForFiltering(int width, int height, std::vector<uint8_t>& pixels);
 // A PNG file anywhere (a picture the player dropped in the data folder, say), decoded afresh
 // on every call (ON_FIRST_NEED: when first needed, as LoadTexture does); null with the reason
 // in `error` when it cannot be read.

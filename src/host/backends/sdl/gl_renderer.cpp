@@ -74,50 +74,6 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
     return shader;
 }
 
-// Fully transparent pixels take the colour of an opaque neighbour, so that filtering at a
-// picture's edge blends toward its own colour instead of the black behind it.
-std::vector<uint8_t> BleedEdges(const Texture& t) {
-    std::vector<uint8_t> p = t.pixels;
-    const int w = t.width, h = t.height;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* px = &p[(static_cast<size_t>(y) * w + x) * 4];
-            if (px[3] != 0) continue;
-            int r = 0, g = 0, b = 0, n = 0;
-            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                const uint8_t* q = &t.pixels[(static_cast<size_t>(ny) * w + nx) * 4];
-                if (q[3] == 0) continue;
-                r += q[0], g += q[1], b += q[2], ++n;
-            }
-            if (n)
-                px[0] = static_cast<uint8_t>(r / n), px[1] = static_cast<uint8_t>(g / n),
-                px[2] = static_cast<uint8_t>(b / n);
-        }
-    return p;
-}
-// The one colour a picture shows, if every pixel has it but for what its alpha hides: the
-// soft edge of a shadow keeps only a rounded copy of its colour, and the error a pixel adds
-// once blended (its colour's distance times its alpha) must stay within two levels.
-std::optional<std::array<uint8_t, 3>> OneColour(const Texture& t) {
-    double sum[3] = {0, 0, 0}, weight = 0;
-    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4) {
-        const double a = t.pixels[i + 3];
-        for (int c = 0; c < 3; ++c) sum[c] += t.pixels[i + c] * a;
-        weight += a;
-    }
-    if (weight <= 0) return std::nullopt;
-    std::array<uint8_t, 3> colour{};
-    for (int c = 0; c < 3; ++c) colour[c] = static_cast<uint8_t>(std::lround(sum[c] / weight));
-    constexpr int kMaxBlendedError = 2;
-    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(t.pixels[i + c] - colour[c]) * t.pixels[i + 3] > kMaxBlendedError * 255)
-                return std::nullopt;
-    return colour;
-}
-
 // The world's picture as last drawn, kept off screen: a frame redraws only what changed in it
 // (and moves it along when the view pans), copies it to the screen and draws the interface
 // over it. On a software rasteriser, where every pixel drawn costs, a base at rest or a pan
@@ -807,18 +763,26 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glBindTexture(GL_TEXTURE_2D, gpu.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gpu.opaque = t.opaque;
-    if (std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : OneColour(t)) {
+    // Pictures come readied for filtering where they were decoded; one made otherwise is readied
+    // here, on a copy.
+    std::vector<uint8_t> readied;
+    PictureMask prepared;
+    if (!t.preparedForFiltering) {
+        readied = t.pixels;
+        prepared = PrepareForFiltering(t.width, t.height, readied);
+    }
+    const std::vector<uint8_t>& pixels = t.preparedForFiltering ? t.pixels : readied;
+    const std::optional<std::array<uint8_t, 3>> oneColour = t.preparedForFiltering ? t.oneColour : prepared.oneColour;
+    if (std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : oneColour) {
         // Shadows and glyphs: one colour under varying alpha. A quarter of the memory, and no
         // edge to bleed since every texel has the same colour.
         for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
         std::vector<uint8_t> alpha(static_cast<size_t>(t.width) * t.height);
-        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = t.pixels[i * 4 + 3];
+        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = pixels[i * 4 + 3];
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
         const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     } else {
-        const std::vector<uint8_t> bled = gpu.opaque ? std::vector<uint8_t>() : BleedEdges(t);
-        const std::vector<uint8_t>& pixels = gpu.opaque ? t.pixels : bled;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
     }
