@@ -174,14 +174,29 @@ if [ -z "$result" ]; then
     exit 1
 fi
 echo "at $((result + 1)) quit" >>"$work/attack20.txt"
-for run in 1 2; do
-    start=$(date +%s.%N)
-    "$game" --headless --data-dir "$(fresh)" --seed 1 --script "$work/attack20.txt" --dump-state "$work/attack20-$run.json" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    wall[run]=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-done
-if cmp -s "$work/attack20-1.json" "$work/attack20-2.json"; then same="matches"; else same="DIFFERS from"; fi
-awk -v f="$((result + 1))" -v w1="${wall[1]}" -v w2="${wall[2]}" -v same="$same" 'BEGIN {
-    g = f / 60; w = w1 < w2 ? w1 : w2
-    printf "headless: a 20-troop attack, start to result (frame %d, %.1f s of game time) in %.3f s with start-up: %.0fx;" \
-           " its --dump-state %s the first run'"'"'s\n", f - 1, g, w, g / w, same }'
+# Best of five, timed by the shell itself (EPOCHREALTIME: no process started to read the clock):
+# from a fresh data folder (the first start, which writes the new base) and from a copy of one
+# a start has written already (a later start, the same army).
+saved=$(fresh)
+"$game" --headless --data-dir "$saved" --seed 1 --frames 1 >/dev/null 2>&1
+best_of_five() {  # best_of_five fresh|kept: the shortest wall time in seconds
+    local best="" dir
+    for ((run = 1; run <= 5; ++run)); do
+        dir=$(fresh)
+        if [ "$1" = kept ]; then rm -rf "$dir" && cp -r "$saved" "$dir" && rm -f "$dir/.lock"; fi
+        local start=$EPOCHREALTIME
+        "$game" --headless --data-dir "$dir" --seed 1 --script "$work/attack20.txt" --dump-state "$work/attack20-$1-$run.json" >/dev/null 2>&1
+        local end=$EPOCHREALTIME
+        best=$(awk -v a="$start" -v b="$end" -v best="$best" 'BEGIN { w = b - a; if (best == "" || w < best) best = w; printf "%.4f", best }')
+    done
+    echo "$best"
+}
+fresh_wall=$(best_of_five fresh)
+kept_wall=$(best_of_five kept)
+same="matches"
+for dump in "$work"/attack20-*.json; do cmp -s "$work/attack20-fresh-1.json" "$dump" || same="DIFFERS from"; done
+awk -v f="$((result + 1))" -v wf="$fresh_wall" -v wk="$kept_wall" -v same="$same" 'BEGIN {
+    g = f / 60
+    printf "headless: a 20-troop attack, start to result (frame %d, %.1f s of game time), best of five with start-up:" \
+           " %.1f ms from a fresh data folder (%.0fx), %.1f ms from a kept one (%.0fx); its --dump-state %s the first run'"'"'s\n",
+           f - 1, g, 1000 * wf, g / wf, 1000 * wk, g / wk, same }'

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <chrono>
 #include <map>
 #include <string>
 
 #include "host/assets.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
@@ -195,7 +197,10 @@ const Font* Font::Get(int pixelSize, bool bold) {
     if (!file->second) return nullptr;
 
     auto font = std::make_unique<Font>();
-    if (!font->Bake(*file->second, pixelSize, face + "-" + std::to_string(pixelSize))) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool baked = font->Bake(*file->second, pixelSize, face + "-" + std::to_string(pixelSize));
+    FrameNotes::Note("font baked", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    if (!baked) {
         Log::Error("Cannot bake the font " + face + " at " + std::to_string(pixelSize) + " pixels");
         return nullptr;
     }
@@ -257,13 +262,19 @@ bool Font::Bake(const std::vector<uint8_t>& file, int pixelSize, const std::stri
         _glyphs[static_cast<size_t>(kLatinFirst - 32 + i)] = toGlyph(latin[i]);
     for (uint32_t c = 127; c < 160; ++c) _glyphs[c - kFirstChar] = _glyphs[kFallbackChar - kFirstChar];
 
-    _kerning.assign(kKernCount * kKernCount, 0.0f);
-    for (uint32_t a = 0; a < kKernCount; ++a)
-        for (uint32_t b = 0; b < kKernCount; ++b)
-            _kerning[a * kKernCount + b] =
-                static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a + kKernFirst),
-                                                                 static_cast<int>(b + kKernFirst))) *
-                scale;
+    // Kerning in the face's own units is the same at every size and slow to look up (nine
+    // thousand pairs, each a search of the font's tables): worked out once a face, then scaled.
+    static std::map<const uint8_t*, std::vector<int>> unscaled;  // by the face's file, kept for the run
+    std::vector<int>& kern = unscaled[file.data()];
+    if (kern.empty()) {
+        kern.resize(kKernCount * kKernCount);
+        for (uint32_t a = 0; a < kKernCount; ++a)
+            for (uint32_t b = 0; b < kKernCount; ++b)
+                kern[a * kKernCount + b] = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a + kKernFirst),
+                                                                         static_cast<int>(b + kKernFirst));
+    }
+    _kerning.resize(kern.size());
+    for (size_t i = 0; i < kern.size(); ++i) _kerning[i] = static_cast<float>(kern[i]) * scale;
 
     // White glyphs; the coverage goes into alpha.
     std::vector<uint8_t> rgba(coverage.size() * 4);
