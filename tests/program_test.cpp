@@ -201,4 +201,21 @@ TEST_F(ProgramTest, WithoutADisplayItSaysHowToRun) {
     EXPECT_NE(r.err.find("xvfb-run"), std::string::npos);
 }
 
+// The window is a module beside the program: a copy of the program on its own plays headless,
+// and says in one line that it cannot open a window.
+TEST_F(ProgramTest, AProgramWithoutItsWindowModulePlaysHeadlessAndSaysWhyNoWindowOpens) {
+    const std::string alone = dir / "stockade";
+    std::filesystem::copy_file(STOCKADE_EXECUTABLE, alone);
+    std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+    const auto run = [&](const std::string& args) {
+        const int raw = std::system((alone + " " + args + " >/dev/null 2>" + (dir / "err.txt")).c_str());
+        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Storage::ReadAllText(dir / "err.txt").value_or("")};
+    };
+    EXPECT_EQ(run("--headless --frames 5 --data-dir " + (dir / "a")).status, 0);
+    const Outcome window = run("--frames 5 --data-dir " + (dir / "b"));
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(Lines(window.err), 1) << window.err;
+    EXPECT_NE(window.err.find("libstockade-window.so"), std::string::npos) << window.err;
+}
+
 }  // namespace
