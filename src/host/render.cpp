@@ -74,6 +74,21 @@ std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
     copy.append(reinterpret_cast<const char*>(data + end), size - end);
     return copy;
 }
+
+// Whether a chunk before the end marker claims more bytes than the file holds after it. The
+// decoder makes room for what an image data chunk claims before it reads it, so a file of a
+// thousand bytes could have it take gigabytes.
+bool ChunkRunsPastTheEnd(const uint8_t* data, size_t size) {
+    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;
+    for (size_t at = kSignature; at + kHeader <= size;) {
+        const size_t length = static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
+                              static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+        if (length > size - at - kHeader) return true;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return false;
+        at += kHeader + length + kCrc;
+    }
+    return false;
+}
 }  // namespace
 
 std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::string* error) {
@@ -84,6 +99,8 @@ std::optional<DecodedPicture> DecodePng(const uint8_t* data, size_t size, std::s
     if (!data || size == 0) return fail("the file is empty");
     if (size > kMaxPictureFileBytes) return fail("the file is too large to be a picture");
     if (const auto copy = WithoutEmptyIdat(data, size)) return DecodePng(*copy, error);
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0 && ChunkRunsPastTheEnd(data, size))
+        return fail("the file is cut short: a part of it claims more bytes than follow");
     // The size the header claims, checked before the decoder allocates for it (it would refuse
     // one over the limit too, but only as "too large").
     if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
