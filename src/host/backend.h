@@ -49,7 +49,7 @@ public:
     // --- Audio device
     virtual void QueueAudio(const std::vector<float>& samples) = 0;  // mono, 44100 Hz
     // Whether queued samples are heard; without a listener the frame loop mixes nothing.
-    virtual bool HasAudioDevice() const { return true; }
+    virtual bool HasAudioDevice() const = 0;
 };
 
 // Runs without a window: a fixed time step, no device; the frame loop is the same.

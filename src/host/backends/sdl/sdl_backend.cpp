@@ -180,6 +180,9 @@ public:
         SDL_QueueAudio(_s.audio, samples.data(), static_cast<Uint32>(samples.size() * sizeof(float)));
     }
 
+    // No device opened (none there, or it refused): sound is not heard, so it is not mixed.
+    bool HasAudioDevice() const override { return _s.audio != 0; }
+
 private:
     // Once a frame, before its events: the drawable size may have changed (resize, another screen).
     void BeginFrame() {
