@@ -44,32 +44,39 @@ std::string StbReason() {
     return reason && *reason ? reason : "the picture cannot be decoded";
 }
 
+// A PNG file's chunks (length, type, data, CRC) in file order, the last one cut short where the
+// file ends: visit(at, length, whole) for each, `length` as the chunk claims it and `whole` the
+// bytes it takes of the file, until visit returns false. Gives the offset the walk stopped at.
+constexpr size_t kPngSignature = 8, kChunkHeader = 8, kChunkCrc = 4;
+template <class Visit>
+size_t ForEachPngChunk(const uint8_t* data, size_t size, Visit visit) {
+    size_t at = kPngSignature;
+    while (at + kChunkHeader <= size) {
+        const size_t length = static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
+                              static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+        const size_t rest = size - at - kChunkHeader;
+        const size_t whole =
+            rest >= kChunkCrc && length <= rest - kChunkCrc ? kChunkHeader + length + kChunkCrc : size - at;
+        if (!visit(at, length, whole)) break;
+        at += whole;
+    }
+    return at;
+}
+
 // The decoder copies an empty IDAT chunk into a buffer it has not yet made (a null pointer,
 // undefined even for no bytes); such chunks hold nothing, so a copy without them is decoded.
 std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
-    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;  // a chunk: length, type, data, CRC
-    auto lengthAt = [&](size_t at) {
-        return static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
-               static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
-    };
-    auto emptyIdat = [&](size_t at) { return lengthAt(at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0; };
-    // The chunks in file order, the last one cut short where the file ends.
-    auto forEachChunk = [&](auto visit) {
-        size_t at = kSignature;
-        while (at + kHeader <= size) {
-            const size_t length = lengthAt(at), rest = size - at - kHeader;
-            const size_t whole = rest >= kCrc && length <= rest - kCrc ? kHeader + length + kCrc : size - at;
-            visit(at, whole);
-            at += whole;
-        }
-        return at;
-    };
+    auto emptyIdat = [&](size_t at, size_t length) { return length == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0; };
     bool found = false;
-    forEachChunk([&](size_t at, size_t) { found = found || emptyIdat(at); });
+    ForEachPngChunk(data, size, [&](size_t at, size_t length, size_t) {
+        found = emptyIdat(at, length);
+        return !found;
+    });
     if (!found) return std::nullopt;
-    std::string copy(reinterpret_cast<const char*>(data), kSignature);
-    const size_t end = forEachChunk([&](size_t at, size_t whole) {
-        if (!emptyIdat(at)) copy.append(reinterpret_cast<const char*>(data + at), whole);
+    std::string copy(reinterpret_cast<const char*>(data), kPngSignature);
+    const size_t end = ForEachPngChunk(data, size, [&](size_t at, size_t length, size_t whole) {
+        if (!emptyIdat(at, length)) copy.append(reinterpret_cast<const char*>(data + at), whole);
+        return true;
     });
     copy.append(reinterpret_cast<const char*>(data + end), size - end);
     return copy;
@@ -79,15 +86,12 @@ std::optional<std::string> WithoutEmptyIdat(const uint8_t* data, size_t size) {
 // decoder makes room for what an image data chunk claims before it reads it, so a file of a
 // thousand bytes could have it take gigabytes.
 bool ChunkRunsPastTheEnd(const uint8_t* data, size_t size) {
-    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;
-    for (size_t at = kSignature; at + kHeader <= size;) {
-        const size_t length = static_cast<size_t>(data[at]) << 24 | static_cast<size_t>(data[at + 1]) << 16 |
-                              static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
-        if (length > size - at - kHeader) return true;
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return false;
-        at += kHeader + length + kCrc;
-    }
-    return false;
+    bool runs = false;
+    ForEachPngChunk(data, size, [&](size_t at, size_t length, size_t) {
+        runs = length > size - at - kChunkHeader;
+        return !runs && std::memcmp(data + at + 4, "IEND", 4) != 0;
+    });
+    return runs;
 }
 }  // namespace
 
