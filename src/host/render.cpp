@@ -138,6 +138,14 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// What drawing and picking keep of a picture's mask, with its pixels.
+void TakeMask(Texture& texture, PictureMask&& mask) {
+    texture.ink = std::move(mask.ink);
+    texture.opaque = mask.opaque;
+    texture.oneColour = mask.oneColour;
+    texture.preparedForFiltering = mask.prepared;
+}
+
 std::shared_ptr<Texture> TextureOf(std::string name, DecodedPicture picture, PictureMask mask) {
     auto texture = std::make_shared<Texture>();
     texture->name = std::move(name);
@@ -145,12 +153,7 @@ std::shared_ptr<Texture> TextureOf(std::string name, DecodedPicture picture, Pic
     texture->height = picture.height;
     texture->pixels = std::move(picture.pixels);
     texture->id = NextTextureId();
-    if (texture->HasPixels()) {
-        texture->ink = std::move(mask.ink);
-        texture->opaque = mask.opaque;
-        texture->oneColour = mask.oneColour;
-        texture->preparedForFiltering = mask.prepared;
-    }
+    if (texture->HasPixels()) TakeMask(*texture, std::move(mask));
     return texture;
 }
 
@@ -262,10 +265,7 @@ void Texture::EnsureDecoded() const {
         return;
     }
     self.pixels = std::move(ready->picture->pixels);
-    self.ink = std::move(ready->mask.ink);
-    self.opaque = ready->mask.opaque;
-    self.oneColour = ready->mask.oneColour;
-    self.preparedForFiltering = ready->mask.prepared;
+    TakeMask(self, std::move(ready->mask));
 }
 
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error) {
@@ -283,6 +283,8 @@ std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::str
     return TextureOf(path, std::move(*ready.picture), std::move(ready.mask));
 }
 
+namespace {
+// Which pixels have ink and whether all are opaque.
 PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels) {
     PictureMask mask;
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * 4) return mask;
@@ -300,7 +302,6 @@ PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels) {
     return mask;
 }
 
-namespace {
 // The one colour a picture shows, if every pixel has it but for what its alpha hides: the
 // soft edge of a shadow keeps only a rounded copy of its colour, and the error a pixel adds
 // once blended (its colour's distance times its alpha) must stay within two levels.

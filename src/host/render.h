@@ -92,7 +92,6 @@ struct PictureMask {
     std::optional<std::array<uint8_t, 3>> oneColour;
     bool prepared = false;  // PrepareForFiltering made it
 };
-PictureMask MaskOf(int width, int height, const std::vector<uint8_t>& pixels);
 // Readies decoded pixels for a window, where they are drawn filtered: the mask and the one
 // colour, and in a picture of many colours every wholly transparent pixel given the colour of
 // its inked neighbours, so that filtering at an edge blends toward the picture's own colour
