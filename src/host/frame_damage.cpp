@@ -55,7 +55,6 @@ bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f)
     f.quads.clear();
     f.boxes.clear();
     f.batchFirstQuad.clear();
-    f.vertices.assign(list.vertices.begin(), list.vertices.end());
     const Mat4& projection = _layer == Layer::WORLD ? list.viewProjection : list.uiProjection;
     f.viewProjection = projection;
     f.clear = list.clearColor;
@@ -63,6 +62,17 @@ bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f)
     f.height = height;
     bool whole = true;
     const auto [first, end] = Batches(list);
+    // Only the layer's own vertices are kept for the next frame to compare with (the world's
+    // and the interface's each keep their part of the list, not all of it).
+    size_t lo = list.vertices.size(), hi = 0;
+    for (size_t b = first; b < end; ++b) {
+        const DrawBatch& batch = list.batches[b];
+        const size_t stop = std::min<size_t>(size_t{batch.firstVertex} + batch.vertexCount, list.vertices.size());
+        if (batch.firstVertex < stop) lo = std::min<size_t>(lo, batch.firstVertex), hi = std::max(hi, stop);
+    }
+    if (lo > hi) lo = hi = 0;
+    f.vertices.assign(list.vertices.begin() + static_cast<std::ptrdiff_t>(lo),
+                      list.vertices.begin() + static_cast<std::ptrdiff_t>(hi));
     for (size_t b = first; b < end; ++b) {
         const DrawBatch& batch = list.batches[b];
         f.batchFirstQuad.push_back(f.quads.size());
@@ -72,7 +82,7 @@ bool FrameDamage::Collect(const DrawList& list, int width, int height, Frame& f)
         for (uint32_t v = batch.firstVertex; v + kQuadVertices <= end && end <= list.vertices.size();
              v += kQuadVertices) {
             const DrawVertex* q = &list.vertices[v];
-            f.quads.push_back({HashQuad(q, texture), texture, v});
+            f.quads.push_back({HashQuad(q, texture), texture, static_cast<uint32_t>(v - lo)});
             f.boxes.push_back(BoxOf(q, projection, width, height));
         }
     }

@@ -92,7 +92,7 @@ private:
     struct Quad {
         uint64_t hash = 0;
         uint64_t texture = 0;
-        uint32_t firstVertex = 0;
+        uint32_t firstVertex = 0;  // in the frame's own vertices (its layer's part of the list)
     };
     struct Frame {
         std::vector<Quad> quads;
