@@ -8,7 +8,7 @@
 
 #include "host/backend.h"
 #include "host/backends/sdl/back_buffer.h"
-#include "host/backends/sdl/gl_renderer.h"
+#include "host/backends/gl/gl_renderer.h"
 #include "host/engine.h"
 #include "host/log.h"
 

@@ -1,4 +1,4 @@
-// The OpenGL 3.3 core renderer of the SDL backend: draws a DrawList with one shader, one
+// The OpenGL renderer every window backend shares: draws a DrawList with one shader, one
 // dynamic vertex buffer and one draw call per batch, and reads the frame back for screenshots.
 // The world's picture is kept off screen between frames; a frame redraws only the rectangles
 // its changes touched (FrameDamage) and, where the back buffer still holds a recent frame,

@@ -1,5 +1,5 @@
 // OpenGL 3.3 core drawing through libepoxy: shader, vertex buffer, texture cache, read-back.
-#include "host/backends/sdl/gl_renderer.h"
+#include "host/backends/gl/gl_renderer.h"
 
 #include <epoxy/gl.h>
 #include <malloc.h>
