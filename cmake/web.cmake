@@ -36,10 +36,12 @@ target_include_directories(stockade SYSTEM PRIVATE ${WEB_INCLUDE} ${WEB_INCLUDE}
 # <coroutine> comes from compat/, over libc++ 14's std::experimental ones, which clang names old.
 # web_compat.h brings the few other C++20 pieces that library lacks.
 # A routine that awaits another hands over to it with a tail call (symmetric transfer), which
-# WebAssembly makes with its tail-call instructions (every current browser has them).
+# WebAssembly makes with its tail-call instructions (every current browser has them). Only those
+# calls: clang 14 would make other calls tail calls too, even ones passing a struct copied onto
+# the frame the tail call frees (a std::string_view argument read after it was overwritten).
 # The game catches exceptions (a save that does not parse, a bad command line): the build
 # keeps catching them, with the exception-catching libraries Debian's emscripten ships.
-target_compile_options(stockade PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine
+target_compile_options(stockade PRIVATE -fexceptions -mtail-call -fno-optimize-sibling-calls -Wno-deprecated-experimental-coroutine
     "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/backends/web/compat/web_compat.h")
 target_compile_definitions(stockade PRIVATE FMT_HEADER_ONLY STOCKADE_GLES
     STOCKADE_SOURCE_ASSETS="${WEB_SOURCE_ASSETS}" STOCKADE_GENERATED_ASSETS="${WEB_ASSETS}")
