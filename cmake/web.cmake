@@ -61,7 +61,9 @@ target_link_options(stockade PRIVATE -fexceptions -mtail-call
     "SHELL:--preload-file ${DEJAVU}/DejaVuSans-Bold.ttf@${WEB_ASSETS}/Fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET stockade APPEND PROPERTY LINK_DEPENDS ${WEB_JS_LIBRARY} ${WEB_PRE_JS})
 
-# The site: the page, its icons, the program and its package, and the sample input scripts.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The site: the page, its icons, the program and its package with their sums (files.json), and
+# the sample input scripts.
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/scripts
@@ -69,6 +71,7 @@ add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/stockade.js ${CMAKE_BINARY_DIR}/stockade.wasm
             ${CMAKE_BINARY_DIR}/stockade.data ${WEB_SITE}/
     COMMAND ${STOCKADE_HOST_BUILD}/tools/artgen/artgen --icons ${WEB_SITE}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/web/file_sums.py ${WEB_SITE} stockade.wasm stockade.data
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script/shop.txt
             ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script/fingers.txt
             ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script/readme_drag.txt ${WEB_SITE}/scripts/
