@@ -355,8 +355,20 @@ std::optional<AudioClip> ReadWavUndecoded(const std::string& path, std::string* 
 // Clips are made as mutable objects and shared as const ones, so filling in the samples
 // through a const view is sound; what the clip says of itself (rate, length) stays.
 void AudioClip::EnsureDecoded() const {
-    if (undecodedFile.empty()) return;
+    if (Decoded()) return;
     auto& self = const_cast<AudioClip&>(*this);
+    if (undecodedMaker) {
+        const std::function<std::vector<int16_t>()> make = std::move(self.undecodedMaker);
+        self.undecodedMaker = nullptr;
+        self.pcm = make();
+        // The length the game has counted on stands, whatever the maker gave.
+        if (pcm.size() != undecodedFrames) {
+            Log::Error("Sound clip " + name + " was made " + std::to_string(pcm.size()) + " samples long, not " +
+                       std::to_string(undecodedFrames));
+            self.pcm.resize(undecodedFrames, 0);
+        }
+        return;
+    }
     const std::string path = std::move(self.undecodedFile);
     self.undecodedFile.clear();
     std::string failure;
