@@ -1,7 +1,7 @@
 // The pictures the browser downloads: palettize's copies of every picture the game draws,
 // and of a few small ones made here (two, four and a dozen colours, a translucent gradient of
-// far more), are read by the game's own PNG loader at their size, and show each pixel as the
-// original did, within the error the tool allows.
+// far more), are read by the game's own PNG loader at their size, show each pixel as the
+// original did, within the error the tool allows, and have ink in the very same pixels.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -60,6 +60,9 @@ std::map<std::string, int> CheckCopies(const std::string& in, const std::string&
         EXPECT_EQ(copy->width, original->width);
         EXPECT_EQ(copy->height, original->height);
         EXPECT_LE(copyBytes.size(), originalBytes.size()) << "never larger";
+        size_t inkChanged = 0;
+        for (size_t i = 3; i < copy->pixels.size(); i += 4) inkChanged += (copy->pixels[i] == 0) != (original->pixels[i] == 0);
+        EXPECT_EQ(inkChanged, 0u) << "pixels with ink are the same (picking by picture asks them)";
         if (IsPalettePng(copyBytes)) {
             worst[name] = WorstChannel(copy->pixels, original->pixels);
             EXPECT_LE(worst[name], kMaxError);

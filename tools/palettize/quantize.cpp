@@ -34,10 +34,10 @@ float Distance(const Premultiplied& a, const Premultiplied& b) {
     return d;
 }
 
-// The straight colour a PNG palette holds for a premultiplied centre.
+// The straight colour a PNG palette holds for the premultiplied centre of colours that show:
+// never wholly transparent, so that every pixel with ink keeps some.
 Rgba Straighten(const std::array<double, 4>& p) {
-    const long a = std::clamp(std::lround(p[3]), 0L, 255L);
-    if (a == 0) return {0, 0, 0, 0};
+    const long a = std::clamp(std::lround(p[3]), 1L, 255L);
     Rgba c{0, 0, 0, static_cast<uint8_t>(a)};
     for (int i = 0; i < 3; ++i) c[i] = static_cast<uint8_t>(std::clamp(std::lround(p[i] * 255.0 / a), 0L, 255L));
     return c;
@@ -100,10 +100,10 @@ std::vector<Box> MedianCut(std::vector<Point>& points, size_t count) {
     return boxes;
 }
 
-size_t Nearest(const Premultiplied& p, const std::vector<Premultiplied>& centres) {
-    size_t best = 0;
+size_t Nearest(const Premultiplied& p, const std::vector<Premultiplied>& centres, size_t from = 0) {
+    size_t best = from;
     float bestDistance = std::numeric_limits<float>::max();
-    for (size_t k = 0; k < centres.size(); ++k) {
+    for (size_t k = from; k < centres.size(); ++k) {
         const float d = Distance(p, centres[k]);
         if (d < bestDistance) bestDistance = d, best = k;
     }
@@ -185,7 +185,8 @@ Quantized Quantize(int width, int height, const std::vector<uint8_t>& rgba, int 
         std::vector<Premultiplied> shown(palette.size());
         std::transform(palette.begin(), palette.end(), shown.begin(), Premultiply);
         if (clear) entryOf[0] = 0;
-        for (const Point& pt : points) entryOf[pt.key] = static_cast<uint8_t>(Nearest(pt.p, shown));
+        // A pixel with any ink never becomes wholly transparent (nor the other way round).
+        for (const Point& pt : points) entryOf[pt.key] = static_cast<uint8_t>(Nearest(pt.p, shown, clear ? 1 : 0));
     }
 
     // Translucent entries first (the transparency chunk then stops where they do), each part

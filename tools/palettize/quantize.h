@@ -7,7 +7,9 @@
 //   if (q.error.max <= 24) ...                        // looks as the picture did
 //
 // A picture with 256 colours or fewer keeps them exactly. Every wholly transparent pixel gets
-// one entry, transparent black, as the game's own pictures hold it. No dithering.
+// one entry, transparent black, as the game's own pictures hold it, and only those pixels do:
+// which pixels have ink (what picking a building by its picture asks) stays as it was. No
+// dithering.
 #pragma once
 
 #include <array>
