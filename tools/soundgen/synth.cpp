@@ -110,16 +110,25 @@ double hitEnv(double t, double attack, double tau) {
     return rise * std::exp(-t / tau);
 }
 
-// Raised-cosine fades so a sound starts and ends exactly at silence.
+// Raised-cosine fades so a sound starts and ends exactly at silence. The tune fades hundreds
+// of notes over the same few lengths, so each length's ramp is worked out once (a thread's own).
+const std::vector<float>& fadeRamp(std::size_t n) {
+    thread_local std::map<std::size_t, std::vector<float>> ramps;
+    std::vector<float>& ramp = ramps[n];
+    if (ramp.size() == n) return ramp;
+    ramp.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ramp[i] = static_cast<float>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(n)));
+    return ramp;
+}
+
 void fadeEdges(Buffer& b, double inSeconds, double outSeconds) {
-    const auto ramp = [](std::size_t i, std::size_t n) {
-        return static_cast<float>(0.5 -
-                                  0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(n)));
-    };
     const std::size_t in = std::min(toSamples(inSeconds), b.size());
     const std::size_t out = std::min(toSamples(outSeconds), b.size());
-    for (std::size_t i = 0; i < in; ++i) b[i] *= ramp(i, in);
-    for (std::size_t i = 0; i < out; ++i) b[b.size() - 1 - i] *= ramp(i, out);
+    const std::vector<float>& rampIn = fadeRamp(in);
+    for (std::size_t i = 0; i < in; ++i) b[i] *= rampIn[i];
+    const std::vector<float>& rampOut = fadeRamp(out);
+    for (std::size_t i = 0; i < out; ++i) b[b.size() - 1 - i] *= rampOut[i];
 }
 
 // Adds `src` into `dst` starting at sample `at`. With `wrap`, whatever runs past
@@ -180,7 +189,7 @@ Buffer pluck(double hz, double seconds, double decay, double brightness, Rng& rn
         apOut = c * avg + apIn - c * apOut;
         apIn = avg;
         line[idx] = static_cast<float>(apOut);
-        idx = (idx + 1) % n;
+        if (++idx == n) idx = 0;
     }
     fadeEdges(out, 0.0015, std::min(0.08, seconds * 0.3));
     return out;
@@ -553,9 +562,9 @@ int diatonicShift(int midi, int steps) {
 // Picks the octave of pitch class `pc` that lands in [low, low + 12).
 int placeInRange(int pc, int low) { return low + ((pc - low) % 12 + 12) % 12; }
 
-// What the tune's notes have in common, made once and reused: a pitch always gives the same
-// tone and a held length the same envelope (only their breath noise differs), and every frame
-// drum the same thump. Reusing them gives every sample exactly as making each note afresh did,
+// What the tune's notes have in common, made once and reused: every flute note the same
+// vibrato, a pitch always the same tone and a held length the same envelope (only their breath
+// noise differs), and every frame drum the same thump. Reusing them gives every sample exactly as making each note afresh did,
 // in a fraction of the time.
 class TuneParts {
 public:
@@ -565,12 +574,10 @@ public:
         std::vector<double>& tone = tones_[hz];
         if (tone.size() >= n) return tone;
         tone.resize(n);
-        double phase = 0, vib = 0;
+        const std::vector<double>& vibrato = Vibrato(n);
+        double phase = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double t = timeOf(i);
-            vib += kTwoPi * 5.2 / kRate;
-            const double depth = 0.004 * smoothstep((t - 0.15) / 0.2);
-            phase += hz * (1 + depth * std::sin(vib)) / kRate;
+            phase += hz * (1 + vibrato[i]) / kRate;
             const double w = kTwoPi * phase;
             tone[i] = std::sin(w) + 0.22 * std::sin(2 * w) + 0.07 * std::sin(3 * w);
         }
@@ -586,6 +593,19 @@ public:
                      (0.85 + 0.15 * std::exp(-t / 0.08));
         }
         return env;
+    }
+    // The flute's vibrato, the same on every note: how far its pitch is off at each sample.
+    const std::vector<double>& Vibrato(std::size_t n) {
+        if (vibrato_.size() >= n) return vibrato_;
+        vibrato_.resize(n);
+        double vib = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = timeOf(i);
+            vib += kTwoPi * 5.2 / kRate;
+            const double depth = 0.004 * smoothstep((t - 0.15) / 0.2);
+            vibrato_[i] = depth * std::sin(vib);
+        }
+        return vibrato_;
     }
     // The frame drum's low thump with its quick downward bend.
     const std::vector<double>& DrumThump(std::size_t n) {
@@ -603,7 +623,7 @@ public:
 private:
     std::map<double, std::vector<double>> tones_;
     std::map<std::pair<double, double>, std::vector<double>> envelopes_;
-    std::vector<double> thump_;
+    std::vector<double> vibrato_, thump_;
 };
 
 // A flute note: the tone under its envelope, with breath noise.
