@@ -2,6 +2,7 @@
 #include "host/audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "host/engine.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/storage.h"
 
@@ -360,7 +362,11 @@ void AudioClip::EnsureDecoded() const {
     if (undecodedMaker) {
         const std::function<std::vector<int16_t>()> make = std::move(self.undecodedMaker);
         self.undecodedMaker = nullptr;
+        const auto start = std::chrono::steady_clock::now();
         self.pcm = make();
+        if (FrameNotes::Enabled())  // the tune takes a tenth of a second: a frame that pays it says so
+            FrameNotes::Note("sounds synthesized",
+                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         // The length the game has counted on stands, whatever the maker gave.
         if (pcm.size() != undecodedFrames) {
             Log::Error("Sound clip " + name + " was made " + std::to_string(pcm.size()) + " samples long, not " +
