@@ -6,8 +6,8 @@
 //   std::vector<int16_t> pcm = synth::Render16(*bgm);   // the samples BGM.wav holds
 //
 // All noise comes from fixed seeds, so every render of a clip gives the same samples. Nothing
-// here touches files or devices; a clip takes from a millisecond (a tap) to a tenth of a second
-// (the tune) to make.
+// here touches files or devices; a clip takes from a millisecond (a tap) to some 70 ms (the
+// tune) to make.
 #pragma once
 
 #include <cstddef>
