@@ -16,7 +16,6 @@ no site and no emscripten to build one.
 """
 
 import argparse
-import json
 import os
 import shutil
 import sys
@@ -24,12 +23,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from base_view import Move, View, find_item, free_spot, grid_sizes  # noqa: E402
+from game_page import Move, View, dump_state, find_item, free_spot, grid_sizes  # noqa: E402
 from cdp import CdpError, Chromium, ImageTools  # noqa: E402
 from server import StaticServer  # noqa: E402
 
 CSS_WIDTH, CSS_HEIGHT, SCALE = 640, 360, 2
-DUMP_PREFIX = "stockade-dump-state "
 BUILDING = "GoldStorage"
 
 
@@ -57,18 +55,15 @@ class Game:
         return self.wait_for_home()
 
     def state(self):
-        """The state the game would dump at exit, as it is now."""
-        start = len(self.page.console)
-        self.page.evaluate("stockadeDumpState()")
-        line = self.page.wait_console(lambda text: text.startswith(DUMP_PREFIX), 10, "the state dump", start)
-        return json.loads(line[len(DUMP_PREFIX):])
+        return dump_state(self.page)[0]
 
     def wait_for_home(self, timeout=60):
         """The state once the home base is up and the curtain over it gone."""
         deadline = time.monotonic() + timeout
         last = None
         while time.monotonic() < deadline:
-            if self.page.evaluate("typeof stockadeDumpState === 'function'"):
+            if self.page.evaluate("typeof Module === 'object' && typeof Module._stockade_dump_state === 'function'"
+                                  " && document.querySelector('canvas') !== null"):
                 last = self.state()
                 if last["gameMode"] == "NORMAL" and last["windows"] == ["GameOverlayWindow"]:
                     return last

@@ -1,9 +1,11 @@
-"""Where the home base shows on the screen before the player moves the view, for tests that press
-on buildings: the camera as the game scene sets it up (templates/game_scene.cpp and
-item_templates.cpp), and the state JSON's ground grid to find free cells.
+"""The game's page seen from a test: its state on demand, and where the home base shows on the
+screen before the player moves the view, to press on buildings: the camera as the game scene sets
+it up (templates/game_scene.cpp and item_templates.cpp), and the state's ground grid to find free
+cells.
 
-    view = View(1280, 720)                     # drawable pixels
-    x, y = view.screen_point((21.5, 0, 31.5))  # pixels from the top-left
+    state, now = dump_state(page)               # the --dump-state JSON, the page's clock
+    view = View(1280, 720)                      # drawable pixels
+    x, y = view.screen_point((21.5, 0, 31.5))   # pixels from the top-left
 """
 
 import json
@@ -14,6 +16,17 @@ CAMERA_POSITION = (-11.74, 30.0, -11.74)
 CAMERA_PITCH, CAMERA_YAW = 30.0, 45.0
 ORTHOGRAPHIC_SIZE = 10.0  # half the view's height in world units
 GROUND_SIZE = 44
+DUMP_PREFIX = "stockade-dump-state "
+
+
+def dump_state(page, timeout=10):
+    """The state the game would dump at the end of a run, as it is now (the page's
+    Module._stockade_dump_state() writes it to the console as dump=1 does), and the page's
+    performance.now() when it was taken."""
+    start = len(page.console)
+    now = page.evaluate("(() => { Module._stockade_dump_state(); return performance.now(); })()")
+    line = page.wait_console(lambda text: text.startswith(DUMP_PREFIX), timeout, "the state dump", start)
+    return json.loads(line[len(DUMP_PREFIX):]), now
 
 
 def _quat_axis(degrees, axis):

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Figures of the browser build in headless Chromium, served from 127.0.0.1 (bench/web_budget.sh):
+
+  web_page_figures.py start-up --site DIR [--runs 3]
+      each run a fresh browser and profile (nothing cached, no saved game): the time from opening
+      the page to its first frame, to the first frame showing the home base, and to the curtain
+      over it being gone, and the best of the runs;
+  web_page_figures.py bench --site DIR [--frames 600]
+      the page's ?bench=N figures, as the desktop's --bench-frames prints them.
+
+It prints; it asserts nothing."""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "browser"))
+from cdp import CdpError, Chromium  # noqa: E402
+from game_page import dump_state  # noqa: E402
+from server import StaticServer  # noqa: E402
+
+WIDTH, HEIGHT = 1280, 720
+
+
+def start_up_once(site, timeout=60):
+    profile = tempfile.mkdtemp(prefix="stockade-startup-")
+    try:
+        with StaticServer(site) as server, Chromium(profile) as browser:
+            page = browser.new_page(WIDTH, HEIGHT)
+            page.navigate(server.url("index.html?seed=1"))
+            line = page.wait_console(lambda text: text.startswith("stockade-first-frame "), timeout,
+                                     "the first frame")
+            first = float(line.split()[1])
+            base = curtain = None
+            deadline = time.monotonic() + timeout
+            while curtain is None and time.monotonic() < deadline:
+                state, now = dump_state(page)
+                if base is None and state.get("items"):
+                    base = now
+                if state.get("windows") == ["GameOverlayWindow"]:
+                    curtain = now
+                else:
+                    page.pump(0.02)
+            return first, base, curtain
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def start_up(site, runs):
+    results = []
+    for run in range(runs):
+        first, base, curtain = start_up_once(site)
+        results.append((first, base, curtain))
+        print(f"  run {run + 1}: first frame {first:.0f} ms, home base shown {fmt(base)}, "
+              f"curtain gone {fmt(curtain)} (from opening the page)")
+    best = lambda i: min((r[i] for r in results if r[i] is not None), default=None)  # noqa: E731
+    print(f"  best of {runs}: first frame {best(0):.0f} ms, home base shown {fmt(best(1))}, "
+          f"curtain gone {fmt(best(2))}  (goal: home base within 2000 ms)")
+
+
+def fmt(ms):
+    return "never" if ms is None else f"{ms:.0f} ms"
+
+
+def bench(site, frames, timeout):
+    profile = tempfile.mkdtemp(prefix="stockade-bench-")
+    try:
+        with StaticServer(site) as server, Chromium(profile) as browser:
+            page = browser.new_page(WIDTH, HEIGHT)
+            page.navigate(server.url(f"index.html?seed=1&bench={frames}"))
+            page.wait_console(lambda text: "before them" in text, timeout, f"the bench={frames} figures")
+            start = next(i for i, text in enumerate(page.console) if text.startswith(f"frames {frames}"))
+            end = next(i for i, text in enumerate(page.console) if "before them" in text)
+            for text in page.console[start:end + 1]:
+                print(text)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("what", choices=["start-up", "bench"])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--frames", type=int, default=600)
+    parser.add_argument("--timeout", type=float, default=300)
+    args = parser.parse_args()
+    if args.what == "start-up":
+        start_up(args.site, args.runs)
+    else:
+        bench(args.site, args.frames, args.timeout)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except CdpError as e:
+        print(f"web_page_figures: {e}", file=sys.stderr)
+        sys.exit(1)
