@@ -29,6 +29,9 @@ from server import StaticServer  # noqa: E402
 
 CSS_WIDTH, CSS_HEIGHT, SCALE = 640, 360, 2
 BUILDING = "GoldStorage"
+# The game is running (its first frame shown) and can be asked for its state.
+HOOK_READY = ("typeof Module === 'object' && typeof Module._stockade_dump_state === 'function'"
+              " && !!Module.calledRun")
 
 
 class Failure(Exception):
@@ -60,17 +63,23 @@ class Game:
     def wait_for_home(self, timeout=60):
         """The state once the home base is up and the curtain over it gone."""
         deadline = time.monotonic() + timeout
-        last = None
+        last, hooked = None, False
         while time.monotonic() < deadline:
-            if self.page.evaluate("typeof Module === 'object' && typeof Module._stockade_dump_state === 'function'"
-                                  " && document.querySelector('canvas') !== null"):
-                last = self.state()
-                if last["gameMode"] == "NORMAL" and last["windows"] == ["GameOverlayWindow"]:
-                    return last
+            try:
+                hooked = self.page.evaluate(HOOK_READY)
+                if hooked:
+                    last = self.state()
+                    if last.get("gameMode") == "NORMAL" and last.get("windows") == ["GameOverlayWindow"]:
+                        return last
+            except CdpError:
+                pass  # the page is still loading; its console says why if it never comes up
             self.page.pump(0.25)
-        lines = " | ".join(self.page.console[-6:])
-        raise Failure(f"the home base did not come up within {timeout} s (last state's windows: "
-                      f"{last and last['windows']}; console: {lines})")
+        lines = " | ".join(line[:200] for line in self.page.console[-6:])
+        if not hooked:
+            raise Failure(f"the page never offered Module._stockade_dump_state() within {timeout} s "
+                          f"(console: {lines})")
+        raise Failure(f"the home base did not come up within {timeout} s (the last state's windows: "
+                      f"{last and last.get('windows')}; console: {lines})")
 
     def mouse(self, kind, point, settle=0.05):
         self.page.mouse(kind, point[0] / SCALE, point[1] / SCALE)
