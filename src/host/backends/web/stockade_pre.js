@@ -1,0 +1,46 @@
+// Runs before the game starts (--pre-js): the data folder is mounted on IndexedDB and read
+// back, and a ?script= file is fetched from beside the page, before anything reads either.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  var store = Module.stockadeStore = {lasting: false, busy: false, again: false};
+  var noStorage = function(why) {
+    console.warn('stockade: progress will not be kept: ' + why);
+    if (Module.stockadeNoStorage) Module.stockadeNoStorage();
+  };
+  FS.mkdir('/data');
+  try {
+    FS.mount(IDBFS, {}, '/data');
+  } catch (e) {
+    noStorage(e);
+    return;
+  }
+  addRunDependency('stockade-data');
+  try {
+    FS.syncfs(true, function(error) {
+      if (error) noStorage(error);
+      else store.lasting = true;
+      removeRunDependency('stockade-data');
+    });
+  } catch (e) {
+    noStorage(e);
+    removeRunDependency('stockade-data');
+  }
+});
+
+Module.preRun.push(function() {
+  var script = new URLSearchParams(window.location.search).get('script');
+  if (!script || script.charAt(0) === '/' || script.split('/').indexOf('..') >= 0) return;
+  addRunDependency('stockade-script');
+  fetch(script).then(function(response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  }).then(function(bytes) {
+    var folder = script.split('/').slice(0, -1).join('/');
+    if (folder) FS.mkdirTree('/' + folder);
+    FS.writeFile('/' + script, new Uint8Array(bytes));
+  }).catch(function(error) {
+    console.warn('stockade: cannot fetch ' + script + ': ' + error);
+  }).finally(function() {
+    removeRunDependency('stockade-script');
+  });
+});
