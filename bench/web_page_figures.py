@@ -23,6 +23,19 @@ from game_page import dump_state  # noqa: E402
 from server import StaticServer  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 720
+# Counts the page's animation frames from its start: the time between each and the one before.
+FRAME_TIMES_JS = """
+window.stockadeFrameGaps = [];
+(() => {
+  let last = null;
+  const tick = now => {
+    if (last !== null) stockadeFrameGaps.push(now - last);
+    last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+})();
+"""
 
 
 def start_up_once(site, timeout=60):
@@ -70,12 +83,22 @@ def bench(site, frames, timeout):
     try:
         with StaticServer(site) as server, Chromium(profile) as browser:
             page = browser.new_page(WIDTH, HEIGHT)
+            page.call("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_TIMES_JS})
             page.navigate(server.url(f"index.html?seed=1&bench={frames}"))
             page.wait_console(lambda text: "before them" in text, timeout, f"the bench={frames} figures")
             start = next(i for i, text in enumerate(page.console) if text.startswith(f"frames {frames}"))
             end = next(i for i, text in enumerate(page.console) if "before them" in text)
             for text in page.console[start:end + 1]:
                 print(text)
+            # The figures above time the game's own work in each frame; the drawing itself is done
+            # by the browser's GPU process afterwards. Whether it kept up shows in the intervals
+            # between animation frames over the same run.
+            gaps = page.evaluate("stockadeFrameGaps.slice(-%d)" % frames)
+            if gaps:
+                gaps.sort()
+                pick = lambda q: gaps[min(len(gaps) - 1, int(q * len(gaps)))]  # noqa: E731
+                print(f"  animation frames: the last {len(gaps)} apart by median {pick(0.5):.1f} ms, "
+                      f"p99 {pick(0.99):.1f} ms, worst {gaps[-1]:.1f} ms")
     finally:
         shutil.rmtree(profile, ignore_errors=True)
 

@@ -121,8 +121,10 @@ def move_building(game, state, sizes, view):
     game.mouse("mouseReleased", move.drop, settle=0.3)
     moved = find_item(game.state(), BUILDING)
     where = (int(moved["position"][0]), int(moved["position"][2]))
+    pixels = lambda p: f"({p[0]:.0f}, {p[1]:.0f})"  # noqa: E731
     check(where == target, f"the {BUILDING} at {item['position'][0]},{item['position'][2]} dragged from "
-                           f"{move.press} to {move.drop} (drawable pixels) stands at {where}, not {target}")
+                           f"{pixels(move.press)} to {pixels(move.drop)} (drawable pixels) stands at {where}, "
+                           f"not {target}")
     return item["instanceId"], target
 
 
