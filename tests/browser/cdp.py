@@ -285,6 +285,12 @@ class Page:
             if "timed out" not in str(e):
                 raise
 
+    def frames(self, count=2, timeout=30):
+        """Returns once the page has shown `count` more animation frames: with two, a frame of
+        the page's own loop has surely run between the input sent before and whatever follows."""
+        self.evaluate("new Promise(done => { let n = %d; const next = () => --n > 0 ? "
+                      "requestAnimationFrame(next) : done(); requestAnimationFrame(next); })" % count, timeout)
+
     def evaluate(self, expression, timeout=30):
         """The value of a JavaScript expression (a promise is awaited)."""
         result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,

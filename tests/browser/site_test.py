@@ -81,13 +81,24 @@ class Game:
         raise Failure(f"the home base did not come up within {timeout} s (the last state's windows: "
                       f"{last and last.get('windows')}; console: {lines})")
 
-    def mouse(self, kind, point, settle=0.05):
-        self.page.mouse(kind, point[0] / SCALE, point[1] / SCALE)
-        self.page.pump(settle)  # a frame or more between events, as a hand gives
+    def wait_for_saved(self, timeout=10):
+        """Returns once no copy of the data folder to IndexedDB is under way."""
+        deadline = time.monotonic() + timeout
+        self.page.frames(2)
+        while self.page.evaluate("!!(Module.stockadeStore && Module.stockadeStore.busy)"):
+            if time.monotonic() > deadline:
+                raise Failure(f"the save was still being copied to IndexedDB after {timeout} s")
+            self.page.pump(0.05)
 
-    def touch(self, kind, fingers, settle=0.05):
+    # Each event gets frames of its own, as a hand gives them, however slow the frames are: a press
+    # and the moves after it gathered into one frame would press where the pointer went.
+    def mouse(self, kind, point, frames=2):
+        self.page.mouse(kind, point[0] / SCALE, point[1] / SCALE)
+        self.page.frames(frames)
+
+    def touch(self, kind, fingers, frames=2):
         self.page.touch(kind, [(ident, x / SCALE, y / SCALE) for ident, x, y in fingers])
-        self.page.pump(settle)
+        self.page.frames(frames)
 
 
 def check_drawn(game, tools, out):
@@ -113,12 +124,12 @@ def move_building(game, state, sizes, view):
     target = free_spot(state, item, size, view)
     move = Move(view, item, size, target)
     game.mouse("mousePressed", move.press)
-    game.mouse("mouseReleased", move.press, settle=0.3)
-    game.mouse("mousePressed", move.press, settle=0.1)
+    game.mouse("mouseReleased", move.press, frames=10)
+    game.mouse("mousePressed", move.press, frames=4)
     game.mouse("mouseMoved", move.start)
     for point in move.path():
         game.mouse("mouseMoved", point)
-    game.mouse("mouseReleased", move.drop, settle=0.3)
+    game.mouse("mouseReleased", move.drop, frames=4)
     moved = find_item(game.state(), BUILDING)
     where = (int(moved["position"][0]), int(moved["position"][2]))
     pixels = lambda p: f"({p[0]:.0f}, {p[1]:.0f})"  # noqa: E731
@@ -137,7 +148,7 @@ def pinch(game, tools, out):
         spread = 60 + 25 * step
         game.touch("touchMove", [(1, cx - spread, cy), (2, cx + spread, cy)])
     game.touch("touchEnd", [(2, cx + spread, cy)])
-    game.touch("touchEnd", [], settle=1.0)  # the zoom springs back inside its limits
+    game.touch("touchEnd", [], frames=60)  # the zoom springs back inside its limits
     after = game.page.screenshot()
     save(out, "before_pinch.png", before)
     save(out, "after_pinch.png", after)
@@ -181,7 +192,7 @@ def main():
             print(check_drawn(game, tools, args.out), flush=True)
             instance, target = move_building(game, state, sizes, view)
             print(f"{BUILDING} {instance} dragged to {target}", flush=True)
-            page.pump(1.0)  # the save reaches IndexedDB
+            game.wait_for_saved()
             after = [i for i in game.reload()["items"] if i["instanceId"] == instance]
             check(after and (int(after[0]["position"][0]), int(after[0]["position"][2])) == target,
                   f"after a reload the {BUILDING} {instance} stands at "
