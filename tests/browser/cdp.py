@@ -32,6 +32,10 @@ class CdpError(Exception):
     pass
 
 
+class CdpTimeout(CdpError):
+    pass
+
+
 def _die_with_parent():
     # Run in the child between fork and exec: SIGKILL once the test process is gone.
     PR_SET_PDEATHSIG = 1
@@ -176,12 +180,12 @@ class _Connection:
         """The next message; events are also handed to the listeners."""
         left = deadline - time.monotonic()
         if left <= 0:
-            raise CdpError(f"timed out waiting for {waiting_for}")
+            raise CdpTimeout(f"timed out waiting for {waiting_for}")
         self.socket.settimeout(left)
         try:
             raw = self.socket.recv()
         except websocket.WebSocketTimeoutException:
-            raise CdpError(f"timed out waiting for {waiting_for}")
+            raise CdpTimeout(f"timed out waiting for {waiting_for}")
         except (websocket.WebSocketException, OSError) as e:
             state = self.browser.process.poll()
             gone = f" (chromium exited with status {state}: {self.browser.log_tail()})" if state is not None else ""
@@ -218,6 +222,7 @@ class Page:
         self.target = target
         self.console = []   # every console line and uncaught exception, in order
         self.loads = 0      # load events seen
+        self._button_down = False
         connection.listeners.append(self._on_event)
         for domain in ("Page.enable", "Runtime.enable"):
             connection.call(domain)
@@ -271,9 +276,9 @@ class Page:
             seen = max(seen, len(self.console))
             try:
                 self.connection.receive(deadline, what or "a console line")
-            except CdpError as e:
+            except CdpTimeout as e:
                 tail = " | ".join(line[:200] for line in self.console[-6:])
-                raise CdpError(f"{e}; last console lines: {tail or '(none)'}") from None
+                raise CdpTimeout(f"{e}; last console lines: {tail or '(none)'}") from None
 
     def pump(self, seconds):
         """Lets the page run for a while, collecting what it logs."""
@@ -281,9 +286,8 @@ class Page:
         try:
             while True:
                 self.connection.receive(deadline, "nothing")
-        except CdpError as e:
-            if "timed out" not in str(e):
-                raise
+        except CdpTimeout:
+            pass
 
     def frames(self, count=2, timeout=30):
         """Returns once the page has shown `count` more animation frames: with two, a frame of
@@ -308,7 +312,7 @@ class Page:
 
     def mouse(self, kind, x, y, button="left", timeout=10):
         """kind: mousePressed, mouseReleased or mouseMoved, at CSS pixels from the top-left."""
-        pressed = kind == "mousePressed" or (kind == "mouseMoved" and getattr(self, "_button_down", False))
+        pressed = kind == "mousePressed" or (kind == "mouseMoved" and self._button_down)
         params = {"type": kind, "x": x, "y": y, "button": button if kind != "mouseMoved" or pressed else "none",
                   "buttons": 1 if pressed else 0, "clickCount": 1 if kind != "mouseMoved" else 0}
         self.call("Input.dispatchMouseEvent", params, timeout)

@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import CdpError, Chromium, ImageTools  # noqa: E402
+from cdp import CdpError, CdpTimeout, Chromium, ImageTools  # noqa: E402
 from server import StaticServer  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -60,7 +60,7 @@ def main():
             try:
                 page.wait_console(lambda line: line == "never", 0.5, "a line the page never writes")
                 raise AssertionError("a console wait for a line never written returned")
-            except CdpError as e:
+            except CdpTimeout as e:
                 check("a line the page never writes" in str(e), f"a timeout said only: {e}")
             pid = browser.process.pid
         check(browser.process.poll() is not None, "chromium still runs after the driver closed")
