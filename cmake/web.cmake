@@ -37,7 +37,9 @@ target_include_directories(stockade SYSTEM PRIVATE ${WEB_INCLUDE} ${WEB_INCLUDE}
 # web_compat.h brings the few other C++20 pieces that library lacks.
 # A routine that awaits another hands over to it with a tail call (symmetric transfer), which
 # WebAssembly makes with its tail-call instructions (every current browser has them).
-target_compile_options(stockade PRIVATE -mtail-call -Wno-deprecated-experimental-coroutine
+# The game catches exceptions (a save that does not parse, a bad command line): the build
+# keeps catching them, with the exception-catching libraries Debian's emscripten ships.
+target_compile_options(stockade PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine
     "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/backends/web/compat/web_compat.h")
 target_compile_definitions(stockade PRIVATE FMT_HEADER_ONLY STOCKADE_GLES
     STOCKADE_SOURCE_ASSETS="${WEB_SOURCE_ASSETS}" STOCKADE_GENERATED_ASSETS="${WEB_ASSETS}")
@@ -47,7 +49,7 @@ set(WEB_SITE_SOURCE ${CMAKE_SOURCE_DIR}/src/host/backends/web/site)
 set(WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/src/host/backends/web/stockade_web.js)
 set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/src/host/backends/web/stockade_pre.js)
 set(DEJAVU /usr/share/fonts/truetype/dejavu)
-target_link_options(stockade PRIVATE -mtail-call
+target_link_options(stockade PRIVATE -fexceptions -mtail-call
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=64MB
     -sEXPORTED_RUNTIME_METHODS=FS,ccall -sFORCE_FILESYSTEM -lidbfs.js
     "SHELL:--js-library ${WEB_JS_LIBRARY}" "SHELL:--pre-js ${WEB_PRE_JS}"

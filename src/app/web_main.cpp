@@ -12,6 +12,7 @@
 
 #include "app/query_string.h"
 #include "host/app.h"
+#include "host/frame_notes.h"
 #include "host/storage.h"
 #include "scene/scene_manager.h"
 #include "templates/game_scene.h"
@@ -22,6 +23,7 @@ char* stockade_query();
 void stockade_flush_data();
 void stockade_ended(int status);
 void stockade_first_frame();
+void stockade_home_base(int frame);
 }
 
 namespace {
@@ -30,7 +32,8 @@ constexpr const char* kDumpFile = "/tmp/stockade-state.json";
 
 std::unique_ptr<AppRun> g_run;
 bool g_dump = false;
-bool g_firstFrame = true;
+int64_t g_frame = 0;
+bool g_homeBaseShown = false;
 
 Json DumpGameState() { return SceneManager::instance ? SceneManager::instance->DumpState() : Json::object(); }
 
@@ -59,8 +62,14 @@ void End(int status) {
 
 void Frame() {
     if (g_run->Step()) {
-        if (g_firstFrame) stockade_first_frame();
-        g_firstFrame = false;
+        if (g_frame == 0) stockade_first_frame();
+        // The page tells the time to the frame that first drew the home base (the frame log's
+        // note of it), unless a frame log takes the notes itself.
+        if (!g_homeBaseShown && FrameNotes::Enabled() && FrameNotes::Take().find("home base built") != std::string::npos) {
+            g_homeBaseShown = true;
+            stockade_home_base(static_cast<int>(g_frame));
+        }
+        ++g_frame;
         return;
     }
     emscripten_cancel_main_loop();
@@ -99,6 +108,7 @@ int main() {
         End(*status);
         return 0;
     }
+    if (parsed.options.frameLog.empty()) FrameNotes::Enable(true);
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }

@@ -8,6 +8,16 @@ Module.preRun.push(function() {
     if (Module.stockadeNoStorage) Module.stockadeNoStorage();
   };
   FS.mkdir('/data');
+  // Without IndexedDB the folder stays in memory (checked first: IDBFS would stop the program).
+  var indexedDB = null;
+  try {
+    indexedDB = window.indexedDB;
+  } catch (e) {
+  }
+  if (!indexedDB) {
+    noStorage('this browser offers no IndexedDB here');
+    return;
+  }
   try {
     FS.mount(IDBFS, {}, '/data');
   } catch (e) {

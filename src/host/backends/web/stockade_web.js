@@ -82,4 +82,9 @@ mergeInto(LibraryManager.library, {
   stockade_first_frame: function() {
     if (Module.stockadeFirstFrame) Module.stockadeFirstFrame();
   },
+
+  stockade_home_base: function(frame) {
+    console.log('stockade-home-base ' + performance.now().toFixed(1) + ' ms after the page opened (frame ' +
+                frame + ')');
+  },
 });

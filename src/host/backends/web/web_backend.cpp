@@ -62,14 +62,14 @@ public:
             return false;
         }
         FitCanvas();
-        Listen();
+        Listen(true);
         stockade_audio_start();
         return true;
     }
 
     void Shutdown() override {
         if (_context <= 0) return;
-        Unlisten();
+        Listen(false);
         _gl.Shutdown();
         emscripten_webgl_destroy_context(_context);
         _context = 0;
@@ -164,15 +164,13 @@ private:
         const unsigned held = OurButtons(e->buttons);
         switch (type) {
             case EMSCRIPTEN_EVENT_MOUSEDOWN:
-                b.Feed([=](Input& in) {
-                    in.MovePointer(at);
-                    in.Press(button);
-                });
-                return EM_TRUE;
             case EMSCRIPTEN_EVENT_MOUSEUP:
-                b.Feed([=](Input& in) {
+                b.Feed([=, down = type == EMSCRIPTEN_EVENT_MOUSEDOWN](Input& in) {
                     in.MovePointer(at);
-                    in.Release(button);
+                    if (down)
+                        in.Press(button);
+                    else
+                        in.Release(button);
                 });
                 return EM_TRUE;
             case EMSCRIPTEN_EVENT_MOUSEMOVE:
@@ -270,38 +268,26 @@ private:
         return EM_FALSE;
     }
 
-    void Listen() {
-        void* self = this;
+    // Hands the page's events to this backend (on), or takes them back (off).
+    void Listen(bool on) {
+        void* self = on ? this : nullptr;
         const char* page = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-        emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, OnMouse);
+        const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+        const auto mouse = on ? OnMouse : nullptr;
+        const auto touch = on ? OnTouch : nullptr;
+        emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, mouse);
         // Moves and releases anywhere on the page, so a drag that leaves the canvas ends well.
-        emscripten_set_mouseup_callback(page, self, EM_TRUE, OnMouse);
-        emscripten_set_mousemove_callback(page, self, EM_TRUE, OnMouse);
-        emscripten_set_mouseleave_callback(kCanvas, self, EM_TRUE, OnMouse);
-        emscripten_set_wheel_callback(kCanvas, self, EM_TRUE, OnWheel);
-        emscripten_set_touchstart_callback(kCanvas, self, EM_TRUE, OnTouch);
-        emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, OnTouch);
-        emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, OnTouch);
-        emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, OnTouch);
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, OnKey);
-        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, OnBlur);
-        emscripten_set_visibilitychange_callback(self, EM_TRUE, OnVisibility);
-    }
-
-    void Unlisten() {
-        const char* page = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-        emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mouseup_callback(page, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mousemove_callback(page, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mouseleave_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_wheel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-        emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+        emscripten_set_mouseup_callback(page, self, EM_TRUE, mouse);
+        emscripten_set_mousemove_callback(page, self, EM_TRUE, mouse);
+        emscripten_set_mouseleave_callback(kCanvas, self, EM_TRUE, mouse);
+        emscripten_set_wheel_callback(kCanvas, self, EM_TRUE, on ? OnWheel : nullptr);
+        emscripten_set_touchstart_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_keydown_callback(window, self, EM_TRUE, on ? OnKey : nullptr);
+        emscripten_set_blur_callback(window, self, EM_TRUE, on ? OnBlur : nullptr);
+        emscripten_set_visibilitychange_callback(self, EM_TRUE, on ? OnVisibility : nullptr);
     }
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
