@@ -3,8 +3,9 @@
 
   web_page_figures.py start-up --site DIR [--runs 3]
       each run a fresh browser and profile (nothing cached, no saved game): the time from opening
-      the page to its first frame, to the first frame showing the home base, and to the curtain
-      over it being gone, and the best of the runs;
+      the page to its first frame and to the first frame drawing the home base (as the page logs
+      them), and to the curtain over it being gone (the state asked for every 20 ms or so), and
+      the best of the runs;
   web_page_figures.py bench --site DIR [--frames 600]
       the page's ?bench=N figures, as the desktop's --bench-frames prints them.
 
@@ -47,12 +48,13 @@ def start_up_once(site, timeout=60):
             line = page.wait_console(lambda text: text.startswith("stockade-first-frame "), timeout,
                                      "the first frame")
             first = float(line.split()[1])
-            base = curtain = None
+            line = page.wait_console(lambda text: text.startswith("stockade-home-base "), timeout,
+                                     "the first frame of the home base")
+            base = float(line.split()[1])
+            curtain = None
             deadline = time.monotonic() + timeout
             while curtain is None and time.monotonic() < deadline:
                 state, now = dump_state(page)
-                if base is None and state.get("items"):
-                    base = now
                 if state.get("windows") == ["GameOverlayWindow"]:
                     curtain = now
                 else:
