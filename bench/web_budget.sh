@@ -16,7 +16,8 @@ python=/usr/bin/python3
 scripts/web >/dev/null
 scripts/build release >/dev/null
 
-echo "Stockade in a browser, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(chromium --version 2>/dev/null | head -1)"
+echo "Stockade in a browser, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores" \
+    "(load average $(cut -d' ' -f1-3 /proc/loadavg)), $(chromium --version 2>/dev/null | head -1)"
 echo
 echo "site ($site), per file:"
 total_raw=0
