@@ -4,7 +4,8 @@
   - the home base is drawn: a screenshot the size of the canvas in device pixels, in many colours;
   - a tap and a drag with the mouse move a building to a free place, as the game's state says;
   - after a reload (the same profile, so IndexedDB keeps the save) the building stands there;
-  - two fingers moving apart zoom the view in: the screenshot after shows the base larger.
+  - two fingers moving apart zoom the view in: the screenshot after shows the base larger;
+  - and all the while the page throws nothing and the game logs no error.
 
 The page is 640 x 360 CSS pixels at devicePixelRatio 2, so the canvas is drawn at 1280 x 720 like
 the desktop window, and every pointer position goes through the page's scaling to drawable pixels.
@@ -54,8 +55,15 @@ class Game:
         return self.wait_for_home()
 
     def reload(self):
+        self.check_console()
         self.page.reload()
         return self.wait_for_home()
+
+    def check_console(self):
+        """The page so far threw nothing and the game logged no error."""
+        bad = [line[:300] for line in self.page.console
+               if line.startswith(("uncaught:", "error:", "stockade:"))]
+        check(not bad, f"the page logged {len(bad)} error lines: {' | '.join(bad[:5])}")
 
     def state(self):
         return dump_state(self.page)[0]
@@ -199,6 +207,7 @@ def main():
                   f"{after and after[0]['position']}, not where it was dropped, {target}")
             print(f"after a reload it stands at {target}", flush=True)
             print(pinch(game, tools, args.out), flush=True)
+            game.check_console()
     finally:
         shutil.rmtree(profile, ignore_errors=True)
     print(f"site test: all checks held in {time.monotonic() - started:.1f} s")
