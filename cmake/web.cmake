@@ -36,10 +36,12 @@ target_include_directories(stockade SYSTEM PRIVATE ${WEB_INCLUDE} ${WEB_INCLUDE}
 # <coroutine> comes from compat/, over libc++ 14's std::experimental ones, which clang names old.
 # web_compat.h brings the few other C++20 pieces that library lacks.
 # A routine that awaits another hands over to it with a tail call (symmetric transfer), which
-# WebAssembly makes with its tail-call instructions (every current browser has them).
+# WebAssembly makes with its tail-call instructions (every current browser has them). Only those
+# calls: clang 14 would make other calls tail calls too, even ones passing a struct copied onto
+# the frame the tail call frees (a std::string_view argument read after it was overwritten).
 # The game catches exceptions (a save that does not parse, a bad command line): the build
 # keeps catching them, with the exception-catching libraries Debian's emscripten ships.
-target_compile_options(stockade PRIVATE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine
+target_compile_options(stockade PRIVATE -fexceptions -mtail-call -fno-optimize-sibling-calls -Wno-deprecated-experimental-coroutine
     "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/backends/web/compat/web_compat.h")
 target_compile_definitions(stockade PRIVATE FMT_HEADER_ONLY STOCKADE_GLES
     STOCKADE_SOURCE_ASSETS="${WEB_SOURCE_ASSETS}" STOCKADE_GENERATED_ASSETS="${WEB_ASSETS}")
@@ -59,7 +61,9 @@ target_link_options(stockade PRIVATE -fexceptions -mtail-call
     "SHELL:--preload-file ${DEJAVU}/DejaVuSans-Bold.ttf@${WEB_ASSETS}/Fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET stockade APPEND PROPERTY LINK_DEPENDS ${WEB_JS_LIBRARY} ${WEB_PRE_JS})
 
-# The site: the page, its icons, the program and its package, and the sample input scripts.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The site: the page, its icons, the program and its package with their sums (files.json), and
+# the sample input scripts.
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/scripts
@@ -67,6 +71,7 @@ add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/stockade.js ${CMAKE_BINARY_DIR}/stockade.wasm
             ${CMAKE_BINARY_DIR}/stockade.data ${WEB_SITE}/
     COMMAND ${STOCKADE_HOST_BUILD}/tools/artgen/artgen --icons ${WEB_SITE}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/web/file_sums.py ${WEB_SITE} stockade.wasm stockade.data
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script/shop.txt
             ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script/fingers.txt
             ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script/readme_drag.txt ${WEB_SITE}/scripts/

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
+
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/camera.h"
@@ -58,8 +62,13 @@ Spread SpreadOf(std::vector<double> ms) {
     return {at(0.5), at(0.99), ms.back()};
 }
 
-// Resident and peak resident memory in MB, from the kernel's view of this process.
+// Resident and peak resident memory in MB, from the kernel's view of this process; in a
+// browser, the program's memory, which only grows.
 std::pair<double, double> ResidentMegabytes() {
+#ifdef __EMSCRIPTEN__
+    const double heap = static_cast<double>(emscripten_get_heap_size()) / (1024 * 1024);
+    return {heap, heap};
+#else
     double rss = 0, peak = 0;
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
@@ -71,6 +80,7 @@ std::pair<double, double> ResidentMegabytes() {
         std::fclose(f);
     }
     return {rss, peak};
+#endif
 }
 
 long OverBudget(const std::vector<double>& ms) {
