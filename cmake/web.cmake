@@ -1,13 +1,16 @@
 # The browser build (the web preset, with emscripten's toolchain): the game as stockade.js and
-# stockade.wasm, its assets packed into stockade.data, and our own page. Debian's header-only
+# stockade.wasm, its asset folder packed into stockade.data, and our own page. Debian's header-only
 # libraries come in through a folder of links holding only them, never /usr/include itself
-# (that would bring the system's C library headers into the wasm build). The sounds and
-# pictures are made by the native artgen and soundgen of the release build (scripts/web).
+# (that would bring the system's C library headers into the wasm build). The asset folder is the
+# browser's of a native build (its web_assets target: the catalogues, palette pictures, the fonts
+# and no sounds, which the game synthesizes); the page's icons are drawn by its artgen. scripts/web
+# builds both first.
 set(STOCKADE_HOST_BUILD "${CMAKE_SOURCE_DIR}/build/release" CACHE PATH
-    "A native build of the project, whose artgen and soundgen made the assets")
-set(STOCKADE_HOST_ASSETS "${STOCKADE_HOST_BUILD}/assets")
-if(NOT EXISTS "${STOCKADE_HOST_ASSETS}/Sprites")
-    message(FATAL_ERROR "No generated assets in ${STOCKADE_HOST_ASSETS}: build the release preset first (scripts/web does)")
+    "A native build of the project, whose web_assets target wrote the browser's asset folder")
+set(STOCKADE_WEB_ASSETS "${STOCKADE_HOST_BUILD}/web-assets")
+if(NOT EXISTS "${STOCKADE_WEB_ASSETS}/.web-assets")
+    message(FATAL_ERROR "No browser asset folder in ${STOCKADE_WEB_ASSETS}: build the release preset's "
+                        "web_assets target first (scripts/web does)")
 endif()
 
 set(WEB_INCLUDE ${CMAKE_BINARY_DIR}/include)
@@ -18,9 +21,8 @@ foreach(link nlohmann CLI fmt stb)
     endif()
 endforeach()
 
-# Where the package puts things: the asset search path, and the saved game on IndexedDB.
-set(WEB_ASSETS /stockade/generated)
-set(WEB_SOURCE_ASSETS /stockade/assets)
+# Where the package puts the asset folder: the whole search path (the saved game is on IndexedDB).
+set(WEB_ASSETS /stockade/assets)
 
 file(GLOB HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp src/host/backends/headless/*.cpp)
 file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS src/host/backends/web/*.cpp src/host/backends/gl/*.cpp)
@@ -29,37 +31,36 @@ file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
     src/presentation/*.cpp src/camera/*.cpp src/windows/*.cpp src/economy/*.cpp src/services/*.cpp
     src/templates/*.cpp)
 add_executable(stockade src/app/web_main.cpp src/app/command_line.cpp src/app/query_string.cpp
-    ${HOST_SOURCES} ${WEB_BACKEND_SOURCES} ${GAME_SOURCES})
-target_include_directories(stockade PRIVATE src)
+    ${HOST_SOURCES} ${WEB_BACKEND_SOURCES} ${GAME_SOURCES} tools/soundgen/synth.cpp)
+target_include_directories(stockade PRIVATE src tools/soundgen)
+# <coroutine> comes from compat/, over libc++ 14's std::experimental ones, which clang names old;
+# web_compat.h brings the few other C++20 pieces that library lacks.
 target_include_directories(stockade SYSTEM PRIVATE ${WEB_INCLUDE} ${WEB_INCLUDE}/stb
     ${CMAKE_SOURCE_DIR}/src/host/backends/web/compat)
-# <coroutine> comes from compat/, over libc++ 14's std::experimental ones, which clang names old.
-# web_compat.h brings the few other C++20 pieces that library lacks.
+target_compile_options(stockade PRIVATE -Wno-deprecated-experimental-coroutine
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/backends/web/compat/web_compat.h")
 # A routine that awaits another hands over to it with a tail call (symmetric transfer), which
 # WebAssembly makes with its tail-call instructions (every current browser has them). Only those
 # calls: clang 14 would make other calls tail calls too, even ones passing a struct copied onto
 # the frame the tail call frees (a std::string_view argument read after it was overwritten).
 # The game catches exceptions (a save that does not parse, a bad command line): the build
 # keeps catching them, with the exception-catching libraries Debian's emscripten ships.
-target_compile_options(stockade PRIVATE -fexceptions -mtail-call -fno-optimize-sibling-calls -Wno-deprecated-experimental-coroutine
-    "SHELL:-include ${CMAKE_SOURCE_DIR}/src/host/backends/web/compat/web_compat.h")
+target_compile_options(stockade PRIVATE -fexceptions -mtail-call -fno-optimize-sibling-calls)
 target_compile_definitions(stockade PRIVATE FMT_HEADER_ONLY STOCKADE_GLES
-    STOCKADE_SOURCE_ASSETS="${WEB_SOURCE_ASSETS}" STOCKADE_GENERATED_ASSETS="${WEB_ASSETS}")
+    STOCKADE_SOURCE_ASSETS="${WEB_ASSETS}" STOCKADE_GENERATED_ASSETS="${WEB_ASSETS}")
 set_target_properties(stockade PROPERTIES SUFFIX .js)
 
 set(WEB_SITE_SOURCE ${CMAKE_SOURCE_DIR}/src/host/backends/web/site)
 set(WEB_JS_LIBRARY ${CMAKE_SOURCE_DIR}/src/host/backends/web/stockade_web.js)
 set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/src/host/backends/web/stockade_pre.js)
-set(DEJAVU /usr/share/fonts/truetype/dejavu)
 target_link_options(stockade PRIVATE -fexceptions -mtail-call
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=64MB
     -sEXPORTED_RUNTIME_METHODS=FS,ccall -sFORCE_FILESYSTEM -lidbfs.js
     "SHELL:--js-library ${WEB_JS_LIBRARY}" "SHELL:--pre-js ${WEB_PRE_JS}"
-    "SHELL:--preload-file ${STOCKADE_HOST_ASSETS}@${WEB_ASSETS}"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${WEB_SOURCE_ASSETS}"
-    "SHELL:--preload-file ${DEJAVU}/DejaVuSans.ttf@${WEB_ASSETS}/Fonts/DejaVuSans.ttf"
-    "SHELL:--preload-file ${DEJAVU}/DejaVuSans-Bold.ttf@${WEB_ASSETS}/Fonts/DejaVuSans-Bold.ttf")
-set_property(TARGET stockade APPEND PROPERTY LINK_DEPENDS ${WEB_JS_LIBRARY} ${WEB_PRE_JS})
+    "SHELL:--preload-file ${STOCKADE_WEB_ASSETS}@${WEB_ASSETS}" "SHELL:--exclude-file */.web-assets")
+# The package is made when linking: a new asset folder (its stamp) links anew.
+set_property(TARGET stockade APPEND PROPERTY LINK_DEPENDS ${WEB_JS_LIBRARY} ${WEB_PRE_JS}
+    ${STOCKADE_WEB_ASSETS}/.web-assets)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # The site: the page, its icons, the program and its package with their sums (files.json), and

@@ -267,8 +267,12 @@ std::optional<int> AppRun::Start() {
     config.height = options.height;
     config.vsync = !s.bench;
     if (!s.backend->Init(config, &error)) {
-        std::fprintf(stderr, "stockade: %s%s\n", error.c_str(),
-                     window && std::string(s.backend->Name()) == "sdl" ? "; run with --headless, or under xvfb-run" : "");
+#ifdef __EMSCRIPTEN__
+        const char* hint = "";  // a page has nowhere else to run
+#else
+        const char* hint = window ? "; run with --headless, or under xvfb-run" : "";
+#endif
+        std::fprintf(stderr, "stockade: %s%s\n", error.c_str(), hint);
         s.backend.reset();
         return 2;
     }

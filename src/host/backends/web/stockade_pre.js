@@ -37,6 +37,32 @@ Module.preRun.push(function() {
   }
 });
 
+// The data folder goes to IndexedDB after each save, one copy at a time: a save made while one
+// is under way is copied after it. A failure (the quota, say) keeps the last good copy there,
+// and play goes on. A page being hidden or left copies it once more, in case.
+Module.stockadeFlush = function() {
+  var store = Module.stockadeStore;
+  if (!store || !store.lasting) return;
+  if (store.busy) {
+    store.again = true;
+    return;
+  }
+  store.busy = true;
+  FS.syncfs(false, function(error) {
+    store.busy = false;
+    if (error) console.error('stockade: the saved game cannot be kept in this browser (' + error +
+                             '); playing on, the last good save stays');
+    if (store.again) {
+      store.again = false;
+      Module.stockadeFlush();
+    }
+  });
+};
+document.addEventListener('visibilitychange', function() {
+  if (document.visibilityState === 'hidden') Module.stockadeFlush();
+});
+window.addEventListener('pagehide', function() { Module.stockadeFlush(); });
+
 Module.preRun.push(function() {
   var script = new URLSearchParams(window.location.search).get('script');
   if (!script || script.charAt(0) === '/' || script.split('/').indexOf('..') >= 0) return;

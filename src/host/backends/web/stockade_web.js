@@ -1,5 +1,5 @@
 // The browser build's own JavaScript, linked with --js-library: Web Audio for the mixer's
-// sound, and copying the data folder to IndexedDB after a save.
+// sound, and what the game tells the page (a save made, the run's end, its first frames).
 mergeInto(LibraryManager.library, {
   // Sound starts on the page's first tap, click or key: browsers hold audio until then.
   stockade_audio_start: function() {
@@ -42,26 +42,9 @@ mergeInto(LibraryManager.library, {
     audio.next += count / 44100;
   },
 
-  // After a save: the data folder goes to IndexedDB. One copy at a time; a save made while one
-  // is under way is copied after it. A failure (the quota, say) keeps the last good copy.
-  stockade_flush_data__deps: ['$FS'],
+  // After a save: the data folder goes to IndexedDB (stockade_pre.js).
   stockade_flush_data: function() {
-    var store = Module.stockadeStore;
-    if (!store || !store.lasting) return;
-    if (store.busy) {
-      store.again = true;
-      return;
-    }
-    store.busy = true;
-    FS.syncfs(false, function(error) {
-      store.busy = false;
-      if (error) console.error('stockade: the saved game cannot be kept in this browser (' + error +
-                               '); playing on, the last good save stays');
-      if (store.again) {
-        store.again = false;
-        _stockade_flush_data();
-      }
-    });
+    if (Module.stockadeFlush) Module.stockadeFlush();
   },
 
   // The query string the page was opened with.
