@@ -62,41 +62,27 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     // The groups and their order are those of the README's command line.
     const std::string playing = "Playing", input = "Scripted input", output = "Output",
                       measuring = "Measuring", cards = "Test cards", about = "About";
+    // An option with a value, shown as `--name VALUE` in its group.
+    auto option = [&app](const char* name, auto& target, const char* help, const char* value,
+                         const std::string& group) {
+        return app.add_option(name, target, help)->type_name(value)->group(group);
+    };
     app.add_flag("--headless", o.headless, "Run without a window (fixed time step)")->group(playing);
-    app.add_option("--frames", o.frames, "Run this many frames, then exit")
-        ->check(Count(0))
-        ->type_name("N")
-        ->group(playing);
-    app.add_option("--seed", o.seed, "Random seed (default: from the clock; printed at start)")
-        ->type_name("S")
-        ->group(playing);
-    app.add_option("--data-dir", o.dataDir, "Where the saved game (StreamingAssets/db.json) lives")
-        ->type_name("DIR")
-        ->group(playing);
+    option("--frames", o.frames, "Run this many frames, then exit", "N", playing)->check(Count(0));
+    option("--seed", o.seed, "Random seed (default: from the clock; printed at start)", "S", playing);
+    option("--data-dir", o.dataDir, "Where the saved game (StreamingAssets/db.json) lives", "DIR", playing);
     std::string size;
-    app.add_option("--size", size, "Window size (default 1280x720)")->type_name("WxH")->group(playing);
-    app.add_option("--script", o.script, "Feed timed input from a file")->type_name("FILE")->group(input);
-    app.add_option("--record", o.record, "Write the player's input in the --script format (window)")
-        ->type_name("FILE")
-        ->group(input);
-    app.add_option("--dump-state", o.dumpState, "Write a JSON snapshot of the game at exit")
-        ->type_name("FILE")
-        ->group(output);
-    app.add_option("--audio-out", o.audioOut, "Write everything the game played to a WAV file (headless)")
-        ->type_name("FILE")
-        ->group(output);
-    app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame")
-        ->type_name("FILE")
-        ->group(output);
-    app.add_option("--bench-frames", o.benchFrames,
-                   "After 60 frames loading the base, time this many and print the figures")
-        ->check(Count(1))
-        ->type_name("N")
-        ->group(measuring);
-    app.add_option("--frame-log", o.frameLog,
-                   "Write one line per frame: its time, its parts and what made it slow")
-        ->type_name("FILE")
-        ->group(measuring);
+    option("--size", size, "Window size (default 1280x720)", "WxH", playing);
+    option("--script", o.script, "Feed timed input from a file", "FILE", input);
+    option("--record", o.record, "Write the player's input in the --script format (window)", "FILE", input);
+    option("--dump-state", o.dumpState, "Write a JSON snapshot of the game at exit", "FILE", output);
+    option("--audio-out", o.audioOut, "Write everything the game played to a WAV file (headless)", "FILE", output);
+    option("--screenshot", o.screenshot, "Write a PNG of the last frame", "FILE", output);
+    option("--bench-frames", o.benchFrames, "After 60 frames loading the base, time this many and print the figures",
+           "N", measuring)
+        ->check(Count(1));
+    option("--frame-log", o.frameLog, "Write one line per frame: its time, its parts and what made it slow", "FILE",
+           measuring);
     app.add_flag("--render-test", result.renderTest,
                  "Show a test card of every kind of picture and widget (checks a window)")
         ->group(cards);

@@ -63,15 +63,16 @@ def check_layout(usr, build, source):
 
 
 def check_desktop_files(usr):
-    for command in (["desktop-file-validate", os.path.join(usr, "share/applications/stockade.desktop")],
-                    ["appstreamcli", "validate", "--no-net", os.path.join(usr, f"share/metainfo/{APP_ID}.metainfo.xml")]):
+    entry = os.path.join(usr, "share/applications/stockade.desktop")
+    metainfo = os.path.join(usr, f"share/metainfo/{APP_ID}.metainfo.xml")
+    for command in (["desktop-file-validate", entry], ["appstreamcli", "validate", "--no-net", metainfo]):
         check(shutil.which(command[0]), f"{command[0]} is missing: scripts/setup installs it")
         result = run(command)
         check(result.returncode == 0, f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
-    with open(os.path.join(usr, "share/applications/stockade.desktop")) as f:
-        entry = f.read()
+    with open(entry) as f:
+        lines = f.read().splitlines()
     for line in ("Exec=stockade", f"Icon={APP_ID}", "Categories=Game;StrategyGame;"):
-        check(line in entry.splitlines(), f"the desktop entry lacks {line}")
+        check(line in lines, f"the desktop entry lacks {line}")
 
 
 def check_version_and_options(usr, build, source, env):
