@@ -107,8 +107,11 @@ def play(program, root, name, env):
     result = run([program, "--headless", "--frames", "60", "--seed", "11", "--data-dir", os.path.join(root, name),
                   "--dump-state", state], cwd=root, env=env)
     errors = [line for line in result.stderr.splitlines() if line.startswith("error:")]
-    with open(state, "rb") if os.path.exists(state) else open(os.devnull, "rb") as f:
-        return result.returncode, errors, f.read()
+    dumped = b""
+    if os.path.exists(state):
+        with open(state, "rb") as f:
+            dumped = f.read()
+    return result.returncode, errors, dumped
 
 
 def main():
