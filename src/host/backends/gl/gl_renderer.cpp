@@ -791,21 +791,24 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     }
     const std::vector<uint8_t>& pixels = t.preparedForFiltering ? t.pixels : readied;
     const std::optional<std::array<uint8_t, 3>> oneColour = t.preparedForFiltering ? t.oneColour : prepared.oneColour;
-#ifndef STOCKADE_GLES
     if (std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : oneColour) {
         // Shadows and glyphs: one colour under varying alpha. A quarter of the memory, and no
         // edge to bleed since every texel has the same colour.
         for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
+#ifdef STOCKADE_GLES
+        // WebGL2 has no texture swizzle: white luminance under the alpha reads the same, in half.
+        std::vector<uint8_t> whiteAlpha(static_cast<size_t>(t.width) * t.height * 2, 255);
+        for (size_t i = 0; i < whiteAlpha.size() / 2; ++i) whiteAlpha[i * 2 + 1] = pixels[i * 4 + 3];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, t.width, t.height, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, whiteAlpha.data());
+#else
         std::vector<uint8_t> alpha(static_cast<size_t>(t.width) * t.height);
         for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = pixels[i * 4 + 3];
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
         const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    } else
-#else
-    (void)oneColour;  // WebGL2 has no texture swizzle to read such a picture's alpha as white
 #endif
-    {
+    } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
     }
