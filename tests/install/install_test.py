@@ -96,6 +96,7 @@ def check_version_and_options(usr, build, source, env):
         manual = f.read().replace("\\-", "-")
     with open(os.path.join(source, "README.md")) as f:
         readme = f.read()
+    check(f'"Stockade {match.group(1)}"' in manual, f"the manual page's title does not name version {match.group(1)}")
     for option in sorted(options):
         check(re.search(rf"\B{option}\b", manual), f"the manual page does not name {option}")
         check(option in readme, f"the README does not name {option}")
