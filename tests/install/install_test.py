@@ -3,7 +3,8 @@
 checks what a player gets: the files in their places, the desktop entry and the metainfo valid,
 the version and options the manual names, and the installed game playing the same game as the
 build's from a folder of its own, with the window module from lib/stockade and the assets from
-share/stockade alone. Exit status 0 when all hold."""
+share/stockade alone. With --cpack, the Debian package instead: its dependencies, and its game
+unpacked and run. Exit status 0 when all hold."""
 
 import argparse
 import filecmp
@@ -115,20 +116,42 @@ def play(program, root, name, env):
     return result.returncode, errors, dumped
 
 
+def check_package(root, build, cpack, env):
+    """The Debian package scripts/package makes: its dependencies, and its game unpacked and run."""
+    made = run([cpack, "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", root])
+    check(made.returncode == 0, f"cpack failed:\n{made.stdout}{made.stderr}")
+    debs = [name for name in os.listdir(root) if name.endswith(".deb")]
+    check(len(debs) == 1 and re.fullmatch(r"stockade_\d+(\.\d+)+_[a-z0-9]+\.deb", debs[0]), f"cpack made {debs}")
+    deb = os.path.join(root, debs[0])
+    depends = run(["dpkg-deb", "--field", deb, "Depends"]).stdout
+    for package in ("fonts-dejavu-core", "libc6", "libsdl2-2.0-0", "libepoxy0"):
+        check(re.search(rf"(^|, ){re.escape(package)}\b", depends),
+              f"the package does not depend on {package}: {depends}")
+    unpacked = os.path.join(root, "unpacked")
+    check(run(["dpkg-deb", "-x", deb, unpacked]).returncode == 0, f"{deb} does not unpack")
+    status, errors, state = play(os.path.join(unpacked, "usr/bin/stockade"), root, "unpacked", env)
+    check(status == 0 and not errors and state, f"the packaged game: status {status}, {errors[:5]}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--cpack", help="check the Debian package this cpack makes instead")
     args = parser.parse_args()
+    env = {k: v for k, v in os.environ.items() if k != "STOCKADE_ASSET_PATH"}
     root = tempfile.mkdtemp(prefix="stockade-install-")
     try:
+        if args.cpack:
+            check_package(root, args.build, args.cpack, env)
+            print("install test: the Debian package holds")
+            return 0
         installed = run([args.cmake, "--install", args.build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=root))
         check(installed.returncode == 0, f"cmake --install failed:\n{installed.stdout}{installed.stderr}")
         usr = os.path.join(root, "usr")
         check_layout(usr, args.build, args.source)
         check_desktop_files(usr)
-        env = {k: v for k, v in os.environ.items() if k != "STOCKADE_ASSET_PATH"}
         check_version_and_options(usr, args.build, args.source, env)
 
         stockade = os.path.join(usr, "bin/stockade")
