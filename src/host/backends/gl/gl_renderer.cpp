@@ -88,6 +88,9 @@ struct KeptPicture {
 // (a window that came up and rests), and the share of the screen they must cover to be worth it.
 constexpr int kSteadyFrames = 8;
 constexpr float kWorthKeeping = 0.25f;
+// Frames the world's first quads must stay as they are, the view resting, before they are kept
+// in a picture of their own.
+constexpr int kSteadyGroundFrames = 30;
 // Frames a zoom's view must rest before the world is drawn sharp again, and the bands (frames)
 // that drawing takes.
 constexpr int kSettleFrames = 2;
@@ -149,6 +152,15 @@ struct GlRenderer::State {
     size_t underQuads = 0;
     size_t steadyQuads = 0;  // the first quads that stayed as they are for `steadyFrames`
     int steadyFrames = 0;
+    // The world's first `groundQuads` quads drawn alone over the clear colour, while they stay
+    // as they are and the view rests: the ground and what lies flat on it under everything that
+    // moves. A damaged rectangle of the world starts from it rather than from the clear colour,
+    // and draws only the quads after them. 0: not in use.
+    KeptPicture ground;
+    size_t groundQuads = 0;
+    size_t steadyGround = 0;  // the first quads that stayed as they are for `steadyGroundFrames`
+    int steadyGroundFrames = 0;
+    uint64_t groundFollowed = 0;  // the last frame whose damage the ground was checked against
     bool scrolledSinceSweep = false;
     FrameDamage damage;  // the world's
     FrameDamage interfaceDamage{FrameDamage::Layer::INTERFACE};
@@ -174,6 +186,7 @@ struct GlRenderer::State {
     bool software = false;
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
+    void KeepGround(const DrawList& list, bool resting);
     bool Compose(const DrawList& list, bool whole, int backBufferAge);
     void Presented(bool whole);
     std::optional<ClipMap> Zoom(const DrawList& list, Mat4& previousView, bool& ended);
@@ -270,6 +283,7 @@ void GlRenderer::Shutdown() {
     State& s = *_s;
     for (KeptPicture& p : s.pictures) s.FreePicture(p);
     s.FreePicture(s.under);
+    s.FreePicture(s.ground);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -302,6 +316,7 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         // The picture a pan moves into is let go once the view has rested a while.
         if (!s.scrolledSinceSweep && !s.zooming) s.FreePicture(s.pictures[1 - s.current]);
         if (!s.underQuads) s.FreePicture(s.under);
+        if (!s.groundQuads) s.FreePicture(s.ground);
         s.scrolledSinceSweep = false;
 #ifdef __GLIBC__
         // What the driver let go of since (pictures, a frame's working memory) goes back too.
@@ -374,6 +389,8 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     const bool follows = keptValid && SameView(keptView, previousView);
     keptView = list.viewProjection;
     keptValid = true;
+    const bool resting = follows && !damage.Full() && !damage.Scrolled() && !redrawAll;
+    KeepGround(list, resting);
     if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && !KeepPicture(moved))) {
         glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
         Clear(list);
@@ -389,11 +406,41 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         current = 1 - current;
         scrolledSinceSweep = true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, pictures[current].framebuffer);
+    const GLuint into = pictures[current].framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, into);
     glEnable(GL_SCISSOR_TEST);
-    for (const ScreenRect& r : damage.Rects()) DrawWithin(list, r, damage, true);
+    for (const ScreenRect& r : damage.Rects()) {
+        if (groundQuads) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            Copy(ground.framebuffer, into, r, 0, 0);
+            DrawWithin(list, r, damage, false, groundQuads);
+        } else {
+            DrawWithin(list, r, damage, true);
+        }
+    }
     glDisable(GL_SCISSOR_TEST);
     return damage.Scrolled();
+}
+
+// Keeps the picture of the world's unchanging first quads: made once they have stayed as they
+// are for a while with the view resting (`resting`: this frame's damage follows the last
+// frame's picture without a pan), let go as soon as one of them changes or the view moves.
+// Redrawing a damaged rectangle from it gives the pixels drawing every quad there would.
+void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
+    const size_t prefix = resting && groundFollowed + 1 == frame ? damage.UnchangedPrefix() : 0;
+    groundFollowed = frame;
+    if (prefix < groundQuads || !resting) groundQuads = 0;
+    steadyGround = prefix == 0 ? 0 : steadyGroundFrames ? std::min(steadyGround, prefix) : prefix;
+    steadyGroundFrames = steadyGround == 0 ? 0 : steadyGroundFrames + 1;
+    if (groundQuads || steadyGroundFrames < kSteadyGroundFrames || !KeepPicture(ground)) return;
+    const auto started = std::chrono::steady_clock::now();
+    glBindFramebuffer(GL_FRAMEBUFFER, ground.framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    DrawWithin(list, {0, 0, width, height}, damage, true, 0, steadyGround);
+    glDisable(GL_SCISSOR_TEST);
+    groundQuads = steadyGround;
+    FrameNotes::Note("ground kept",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 }
 
 // The screen from the kept picture and the interface: whole, or where this frame changed
@@ -645,7 +692,7 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // So does the first zoom's drawing of the picture scaled: a pixel of the screen now (the
     // screen is drawn whole after a new picture of the world anyway).
-    if (complete && &p != &under) {
+    if (complete && &p != &under && &p != &ground) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
         DrawPicture(p, -1, -1, 1, 1);
