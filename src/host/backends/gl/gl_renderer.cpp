@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -161,6 +162,16 @@ struct GlRenderer::State {
     size_t steadyGround = 0;  // the first quads that stayed as they are for `steadyGroundFrames`
     int steadyGroundFrames = 0;
     uint64_t groundFollowed = 0;  // the last frame whose damage the ground was checked against
+    // Copies of kept pictures' rectangles, pixel for pixel, drawn as quads: the ground's into
+    // the world's, the world's (or the one under the interface) onto the screen, the world's
+    // under the interface. A blit would change the framebuffer twice each time, and a software
+    // rasteriser then finishes its work at once, waking its threads twice for every rectangle.
+    struct Copies {
+        GLuint buffer = 0;
+        std::vector<DrawVertex> quads;  // six vertices a rectangle, in the order asked for
+    };
+    Copies groundCopies, screenCopies, underCopies;
+    GLuint exactSampler = 0;  // nearest texels: a copy drawn 1:1 takes every pixel as it is
     bool scrolledSinceSweep = false;
     FrameDamage damage;  // the world's
     FrameDamage interfaceDamage{FrameDamage::Layer::INTERFACE};
@@ -193,6 +204,8 @@ struct GlRenderer::State {
     void DrawSharpBand();
     void DrawScaled(const DrawList& list, const ClipMap& map);
     void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
+    void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
+    void DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect);
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
     void SetAttributes();
     void SetTint(const float colour[4]);
@@ -265,6 +278,12 @@ bool GlRenderer::Init(std::string* error) {
     glBindVertexArray(s.vertexArray);
     glGenBuffers(1, &s.scaledQuad);
     glGenBuffers(1, &s.sharpBuffer);
+    for (State::Copies* c : {&s.groundCopies, &s.screenCopies, &s.underCopies}) glGenBuffers(1, &c->buffer);
+    glGenSamplers(1, &s.exactSampler);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenBuffers(1, &s.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
     for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
@@ -289,6 +308,9 @@ void GlRenderer::Shutdown() {
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
     if (s.scaledQuad) glDeleteBuffers(1, &s.scaledQuad);
     if (s.sharpBuffer) glDeleteBuffers(1, &s.sharpBuffer);
+    for (State::Copies* c : {&s.groundCopies, &s.screenCopies, &s.underCopies})
+        if (c->buffer) glDeleteBuffers(1, &c->buffer);
+    if (s.exactSampler) glDeleteSamplers(1, &s.exactSampler);
     if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
     if (s.program) glDeleteProgram(s.program);
     s = State{};
@@ -406,13 +428,14 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         current = 1 - current;
         scrolledSinceSweep = true;
     }
-    const GLuint into = pictures[current].framebuffer;
-    glBindFramebuffer(GL_FRAMEBUFFER, into);
+    glBindFramebuffer(GL_FRAMEBUFFER, pictures[current].framebuffer);
     glEnable(GL_SCISSOR_TEST);
-    for (const ScreenRect& r : damage.Rects()) {
+    if (groundQuads) PrepareCopies(groundCopies, damage.Rects());
+    for (size_t i = 0; i < damage.Rects().size(); ++i) {
+        const ScreenRect& r = damage.Rects()[i];
         if (groundQuads) {
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-            Copy(ground.framebuffer, into, r, 0, 0);
+            DrawCopy(groundCopies, ground, i);
             DrawWithin(list, r, damage, false, groundQuads);
         } else {
             DrawWithin(list, r, damage, true);
@@ -450,13 +473,15 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
     whole = whole || redrawAll || interfaceDamage.Full() || backBufferAge < 1 || backBufferAge > kAges;
     for (int age = 1; !whole && age < backBufferAge; ++age) whole = shownWhole[age - 1];
     KeepInterfaceUnder(list, whole);
-    const GLuint picture = underQuads ? under.framebuffer : pictures[current].framebuffer;
+    const KeptPicture& picture = underQuads ? under : pictures[current];
     const ScreenRect screen{0, 0, width, height};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (whole) {
         FrameNotes::Note("screen drawn whole");
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, width, height);
-        Copy(picture, 0, screen, 0, 0);
+        PrepareCopies(screenCopies, std::span(&screen, 1));
+        DrawCopy(screenCopies, picture, 0);
         DrawWithin(list, screen, interfaceDamage, false, underQuads);
         glDisable(GL_SCISSOR_TEST);
         Presented(true);
@@ -475,9 +500,11 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
         for (size_t t = 0; t < screenTiles.size() && t < shown[age - 1].size(); ++t) screenTiles[t] |= shown[age - 1][t];
     RectsOfTiles(screenTiles, width, height, FrameDamage::kMaxRects, screenRects);
     glEnable(GL_SCISSOR_TEST);
-    for (const ScreenRect& r : screenRects) {
-        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // a copy is cut by the scissor too
-        Copy(picture, 0, r, 0, 0);
+    PrepareCopies(screenCopies, screenRects);
+    for (size_t i = 0; i < screenRects.size(); ++i) {
+        const ScreenRect& r = screenRects[i];
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        DrawCopy(screenCopies, picture, i);
         DrawWithin(list, r, interfaceDamage, false, underQuads);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -505,17 +532,18 @@ void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
         underQuads = 0;
         return;
     }
-    const GLuint world = pictures[current].framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, under.framebuffer);
     glEnable(GL_SCISSOR_TEST);
-    const auto patch = [&](const ScreenRect& r) {
+    const ScreenRect screen{0, 0, width, height};
+    const std::span<const ScreenRect> rects =
+        whole || fresh || made != underQuads ? std::span(&screen, 1) : std::span(damage.Rects());
+    PrepareCopies(underCopies, rects);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const ScreenRect& r = rects[i];
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        Copy(world, under.framebuffer, r, 0, 0);
+        DrawCopy(underCopies, pictures[current], i);
         DrawWithin(list, r, interfaceDamage, false, 0, made);
-    };
-    if (whole || fresh || made != underQuads)
-        patch({0, 0, width, height});
-    else
-        for (const ScreenRect& r : damage.Rects()) patch(r);
+    }
     glDisable(GL_SCISSOR_TEST);
     underQuads = made;
 }
@@ -659,6 +687,46 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
     SetBlending(false);
     glBindTexture(GL_TEXTURE_2D, picture.color);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    SetAttributes();
+}
+
+// The quads that copy `rects` of a kept picture to the same place in another, into the
+// buffer at once: writing it again for each one would have the driver finish every draw
+// that reads it first.
+void GlRenderer::State::PrepareCopies(Copies& copies, std::span<const ScreenRect> rects) {
+    copies.quads.clear();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (const ScreenRect& r : rects) {
+        // Clip space and texture coordinates of the corners; the shader flips v.
+        const float x0 = r.x0 / w * 2 - 1, x1 = r.x1 / w * 2 - 1, y0 = r.y0 / h * 2 - 1, y1 = r.y1 / h * 2 - 1;
+        const float u0 = r.x0 / w, u1 = r.x1 / w, v0 = 1 - r.y0 / h, v1 = 1 - r.y1 / h;
+        const DrawVertex corners[6] = {{x0, y0, 0, u0, v0, 255, 255, 255, 255}, {x1, y1, 0, u1, v1, 255, 255, 255, 255},
+                                       {x1, y0, 0, u1, v0, 255, 255, 255, 255}, {x0, y0, 0, u0, v0, 255, 255, 255, 255},
+                                       {x0, y1, 0, u0, v1, 255, 255, 255, 255}, {x1, y1, 0, u1, v1, 255, 255, 255, 255}};
+        copies.quads.insert(copies.quads.end(), std::begin(corners), std::end(corners));
+    }
+    if (copies.quads.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, copies.buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.quads.size() * sizeof(DrawVertex)),
+                 copies.quads.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+}
+
+// Rectangle `rect` of those prepared, copied from `from` into the bound framebuffer, opaque.
+void GlRenderer::State::DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect) {
+    glBindBuffer(GL_ARRAY_BUFFER, copies.buffer);
+    SetAttributes();
+    const Mat4 identity;
+    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &identity.m[0][0]);
+    projection.reset();
+    const float white[4] = {1, 1, 1, 1};
+    SetTint(white);
+    SetBlending(false);
+    glBindTexture(GL_TEXTURE_2D, from.color);
+    glBindSampler(0, exactSampler);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(rect * 6), 6);
+    glBindSampler(0, 0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
 }
