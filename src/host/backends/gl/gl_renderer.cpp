@@ -480,8 +480,7 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
         FrameNotes::Note("screen drawn whole");
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, width, height);
-        PrepareCopies(screenCopies, std::span(&screen, 1));
-        DrawCopy(screenCopies, picture, 0);
+        Copy(picture.framebuffer, 0, screen, 0, 0);  // whole, a blit is a plain copy of memory
         DrawWithin(list, screen, interfaceDamage, false, underQuads);
         glDisable(GL_SCISSOR_TEST);
         Presented(true);
@@ -535,14 +534,18 @@ void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
     glBindFramebuffer(GL_FRAMEBUFFER, under.framebuffer);
     glEnable(GL_SCISSOR_TEST);
     const ScreenRect screen{0, 0, width, height};
-    const std::span<const ScreenRect> rects =
-        whole || fresh || made != underQuads ? std::span(&screen, 1) : std::span(damage.Rects());
-    PrepareCopies(underCopies, rects);
-    for (size_t i = 0; i < rects.size(); ++i) {
-        const ScreenRect& r = rects[i];
-        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        DrawCopy(underCopies, pictures[current], i);
-        DrawWithin(list, r, interfaceDamage, false, 0, made);
+    if (whole || fresh || made != underQuads) {
+        glScissor(0, 0, width, height);
+        Copy(pictures[current].framebuffer, under.framebuffer, screen, 0, 0);
+        DrawWithin(list, screen, interfaceDamage, false, 0, made);
+    } else {
+        PrepareCopies(underCopies, damage.Rects());
+        for (size_t i = 0; i < damage.Rects().size(); ++i) {
+            const ScreenRect& r = damage.Rects()[i];
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            DrawCopy(underCopies, pictures[current], i);
+            DrawWithin(list, r, interfaceDamage, false, 0, made);
+        }
     }
     glDisable(GL_SCISSOR_TEST);
     underQuads = made;
