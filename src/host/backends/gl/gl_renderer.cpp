@@ -55,6 +55,9 @@ constexpr int kUploadsOfANewScene = 8;
 struct GpuTexture {
     GLuint name = 0;
     bool opaque = false;                  // no pixel lets anything through: drawn without blending
+    // The longest run of rows in which no pixel lets anything through, as texture coordinates
+    // (v from the bottom, a texel in from each end for filtering); empty when none.
+    float opaqueV0 = 1, opaqueV1 = 0;
     float tint[4] = {1, 1, 1, 1};         // a one-colour picture's colour (its texels are alpha only)
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
@@ -172,6 +175,14 @@ struct GlRenderer::State {
     };
     Copies groundCopies, screenCopies, underCopies;
     GLuint exactSampler = 0;  // nearest texels: a copy drawn 1:1 takes every pixel as it is
+    // Tiles of the kept picture that do not show the world as it is (FrameDamage's tiles, 1:
+    // out of date), and this frame's tiles wholly under an opaque picture of the interface
+    // (a curtain, a window's panel): the world is not drawn there while it stays hidden, and
+    // what it skipped is drawn once it shows (the curtain opening over a new base draws the
+    // base a strip a frame).
+    std::vector<uint8_t> stale, covered, worldTiles;
+    bool anyStale = false;
+    std::vector<ScreenRect> worldRects;  // what this frame redrew of the world (when not whole)
     bool scrolledSinceSweep = false;
     FrameDamage damage;  // the world's
     FrameDamage interfaceDamage{FrameDamage::Layer::INTERFACE};
@@ -198,6 +209,8 @@ struct GlRenderer::State {
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
     void KeepGround(const DrawList& list, bool resting);
+    bool Cover(const DrawList& list);
+    void DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects);
     bool Compose(const DrawList& list, bool whole, int backBufferAge);
     void Presented(bool whole);
     std::optional<ClipMap> Zoom(const DrawList& list, Mat4& previousView, bool& ended);
@@ -413,8 +426,24 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     keptValid = true;
     const bool resting = follows && !damage.Full() && !damage.Scrolled() && !redrawAll;
     KeepGround(list, resting);
-    if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && !KeepPicture(moved))) {
+    const bool hidden = Cover(list);
+    if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && (anyStale || !KeepPicture(moved)))) {
         glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+        if (hidden) {
+            // Where the interface hides it, the world waits until it shows.
+            worldTiles.assign(covered.size(), 1);
+            for (size_t t = 0; t < covered.size(); ++t) worldTiles[t] = !covered[t];
+            RectsOfTiles(worldTiles, w, h, FrameDamage::kMaxRects, worldRects);
+            stale = covered;
+            anyStale = true;
+            glEnable(GL_SCISSOR_TEST);
+            for (const ScreenRect& r : worldRects) DrawWithin(list, r, damage, true);
+            glDisable(GL_SCISSOR_TEST);
+            FrameNotes::Note("world drawn where it shows");
+            return true;
+        }
+        stale.clear();
+        anyStale = false;
         Clear(list);
         DrawBatches(list, 0, world);
         FrameNotes::Note("world drawn whole");
@@ -429,10 +458,34 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         scrolledSinceSweep = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, pictures[current].framebuffer);
+    if (!anyStale && !hidden) {
+        worldTiles = damage.Tiles();
+        worldRects = damage.Rects();
+    } else {
+        // What changed or was skipped, where it shows; what changed where it is hidden waits.
+        const std::vector<uint8_t>& changed = damage.Tiles();
+        stale.resize(changed.size(), 0);
+        worldTiles.resize(changed.size());
+        anyStale = false;
+        for (size_t t = 0; t < changed.size(); ++t) {
+            const bool out = changed[t] || stale[t];
+            worldTiles[t] = out && !covered[t];
+            stale[t] = out && covered[t];
+            anyStale |= stale[t] != 0;
+        }
+        RectsOfTiles(worldTiles, w, h, FrameDamage::kMaxRects, worldRects);
+    }
+    DrawWorldWithin(list, worldRects);
+    return damage.Scrolled();
+}
+
+// The world redrawn within `rects` of the kept picture (bound): from the kept ground where
+// there is one, else from the clear colour.
+void GlRenderer::State::DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects) {
     glEnable(GL_SCISSOR_TEST);
-    if (groundQuads) PrepareCopies(groundCopies, damage.Rects());
-    for (size_t i = 0; i < damage.Rects().size(); ++i) {
-        const ScreenRect& r = damage.Rects()[i];
+    if (groundQuads) PrepareCopies(groundCopies, rects);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const ScreenRect& r = rects[i];
         if (groundQuads) {
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
             DrawCopy(groundCopies, ground, i);
@@ -442,7 +495,66 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         }
     }
     glDisable(GL_SCISSOR_TEST);
-    return damage.Scrolled();
+}
+
+// The tiles wholly under an opaque part of a picture of the interface this frame, into
+// `covered`; false when there are none (or the world is always drawn whole).
+bool GlRenderer::State::Cover(const DrawList& list) {
+    const int columns = (width + FrameDamage::kTile - 1) / FrameDamage::kTile;
+    const int rows = (height + FrameDamage::kTile - 1) / FrameDamage::kTile;
+    covered.assign(static_cast<size_t>(columns) * rows, 0);
+    if (redrawAll) return false;
+    // The world's quads must all be whole for drawing them by their boxes.
+    const size_t world = std::min(list.uiFirstBatch, list.batches.size());
+    for (size_t b = 0; b < world; ++b)
+        if (list.batches[b].vertexCount % 6 || list.batches[b].firstVertex + list.batches[b].vertexCount > list.vertices.size())
+            return false;
+    bool any = false;
+    const Mat4& m = list.uiProjection;
+    for (size_t b = world; b < list.batches.size(); ++b) {
+        const DrawBatch& batch = list.batches[b];
+        if (!batch.texture) continue;
+        const auto it = textures.find(batch.texture->id);
+        if (it == textures.end()) continue;  // not drawn yet: nothing is known of its pixels
+        const GpuTexture& gpu = it->second;
+        if (gpu.tint[3] != 1 || (!gpu.opaque && gpu.opaqueV0 >= gpu.opaqueV1)) continue;
+        const float v0 = gpu.opaque ? 0.0f : gpu.opaqueV0, v1 = gpu.opaque ? 1.0f : gpu.opaqueV1;
+        const uint32_t end = std::min<uint32_t>(batch.firstVertex + batch.vertexCount, static_cast<uint32_t>(list.vertices.size()));
+        for (uint32_t q = batch.firstVertex; q + 6 <= end; q += 6) {
+            const DrawVertex* v = &list.vertices[q];
+            // An upright rectangle on the screen whose v runs with its height, every corner opaque.
+            float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+            bool solid = true;
+            Vec3 p[6];
+            for (int k = 0; k < 6; ++k) {
+                p[k] = m.MultiplyPoint({v[k].x, v[k].y, v[k].z});
+                p[k].x = (p[k].x * 0.5f + 0.5f) * static_cast<float>(width);
+                p[k].y = (p[k].y * 0.5f + 0.5f) * static_cast<float>(height);
+                x0 = std::min(x0, p[k].x), x1 = std::max(x1, p[k].x), y0 = std::min(y0, p[k].y), y1 = std::max(y1, p[k].y);
+                solid = solid && v[k].a == 255;
+            }
+            float vBottom = 0, vTop = 0;
+            for (int k = 0; k < 6; ++k) (p[k].y == y0 ? vBottom : vTop) = v[k].v;
+            for (int k = 0; k < 6 && solid; ++k)
+                solid = (p[k].x == x0 || p[k].x == x1) && (p[k].y == y0 || p[k].y == y1) &&
+                        v[k].v == (p[k].y == y0 ? vBottom : vTop);
+            if (!solid || !(x1 > x0) || !(y1 > y0) || vBottom == vTop) continue;
+            // The screen rows whose v lies within the opaque rows.
+            const auto yAt = [&](float vv) { return y0 + (vv - vBottom) / (vTop - vBottom) * (y1 - y0); };
+            const float ya = yAt(v0), yb = yAt(v1);
+            const float top = std::min(y1, std::max(ya, yb)), bottomY = std::max(y0, std::min(ya, yb));
+            const int tx0 = (static_cast<int>(std::ceil(x0)) + FrameDamage::kTile - 1) / FrameDamage::kTile;
+            const int tx1 = static_cast<int>(std::floor(x1)) / FrameDamage::kTile;
+            const int ty0 = (static_cast<int>(std::ceil(bottomY)) + FrameDamage::kTile - 1) / FrameDamage::kTile;
+            const int ty1 = static_cast<int>(std::floor(top)) / FrameDamage::kTile;
+            for (int ty = std::max(ty0, 0); ty < std::min(ty1, rows); ++ty)
+                for (int tx = std::max(tx0, 0); tx < std::min(tx1, columns); ++tx) {
+                    covered[static_cast<size_t>(ty) * columns + tx] = 1;
+                    any = true;
+                }
+        }
+    }
+    return any;
 }
 
 // Keeps the picture of the world's unchanging first quads: made once they have stayed as they
@@ -489,7 +601,7 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
     // What this frame changed, kept for the frames after it, and with the frames before it
     // that the back buffer has not seen.
     std::vector<uint8_t>& now = shown[kAges - 1];
-    now = damage.Tiles();
+    now = worldTiles;
     const std::vector<uint8_t>& ui = interfaceDamage.Tiles();
     bool any = false;
     for (size_t t = 0; t < now.size(); ++t) any |= (now[t] |= t < ui.size() ? ui[t] : 0) != 0;
@@ -539,9 +651,9 @@ void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
         Copy(pictures[current].framebuffer, under.framebuffer, screen, 0, 0);
         DrawWithin(list, screen, interfaceDamage, false, 0, made);
     } else {
-        PrepareCopies(underCopies, damage.Rects());
-        for (size_t i = 0; i < damage.Rects().size(); ++i) {
-            const ScreenRect& r = damage.Rects()[i];
+        PrepareCopies(underCopies, worldRects);
+        for (size_t i = 0; i < worldRects.size(); ++i) {
+            const ScreenRect& r = worldRects[i];
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
             DrawCopy(underCopies, pictures[current], i);
             DrawWithin(list, r, interfaceDamage, false, 0, made);
@@ -580,7 +692,7 @@ void GlRenderer::State::Copy(GLuint from, GLuint to, const ScreenRect& r, int dx
 std::optional<ClipMap> GlRenderer::State::Zoom(const DrawList& list, Mat4& previousView, bool& ended) {
     ended = false;
     const bool moved = !SameView(previousView, list.viewProjection);
-    const bool starts = !zooming && keptValid && SameView(keptView, previousView) && moved && damage.Full() &&
+    const bool starts = !zooming && !anyStale && keptValid && SameView(keptView, previousView) && moved && damage.Full() &&
                         !damage.Scrolled();
     if (redrawAll || !keptValid || (!zooming && !starts)) return std::nullopt;
     zooming = true;
@@ -881,6 +993,21 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glBindTexture(GL_TEXTURE_2D, gpu.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gpu.opaque = t.opaque;
+    if (!t.opaque) {
+        // Rows top first; v runs from the bottom.
+        int best = 0, bestEnd = 0;
+        for (int y = 0, run = 0; y < t.height; ++y) {
+            const uint8_t* row = &t.pixels[static_cast<size_t>(y) * t.width * 4];
+            bool solid = true;
+            for (int x = 0; x < t.width && solid; ++x) solid = row[x * 4 + 3] == 255;
+            run = solid ? run + 1 : 0;
+            if (run > best) best = run, bestEnd = y + 1;
+        }
+        if (best > 2) {
+            gpu.opaqueV0 = static_cast<float>(t.height - bestEnd + 1) / static_cast<float>(t.height);
+            gpu.opaqueV1 = static_cast<float>(t.height - (bestEnd - best) - 1) / static_cast<float>(t.height);
+        }
+    }
     // Pictures come readied for filtering where they were decoded; one made otherwise is readied
     // here, on a copy.
     std::vector<uint8_t> readied;
