@@ -424,7 +424,9 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     const bool follows = keptValid && SameView(keptView, previousView);
     keptView = list.viewProjection;
     keptValid = true;
-    const bool resting = follows && !damage.Full() && !damage.Scrolled() && !redrawAll;
+    // A frame that changed too much to patch still keeps its ground while the view rests (a
+    // crowd moving over it); one seen another way has no unchanged quads to keep.
+    const bool resting = follows && !damage.Scrolled() && !redrawAll;
     KeepGround(list, resting);
     const bool hidden = Cover(list);
     if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && (anyStale || !KeepPicture(moved)))) {
@@ -444,6 +446,15 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         }
         stale.clear();
         anyStale = false;
+        if (groundQuads && resting) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, w, h);
+            Copy(ground.framebuffer, kept.framebuffer, {0, 0, w, h}, 0, 0);
+            DrawWithin(list, {0, 0, w, h}, damage, false, groundQuads);
+            glDisable(GL_SCISSOR_TEST);
+            FrameNotes::Note("world drawn whole over its ground");
+            return true;
+        }
         Clear(list);
         DrawBatches(list, 0, world);
         FrameNotes::Note("world drawn whole");
