@@ -148,11 +148,18 @@ TEST_F(DataBaseTest, TheEnemyLayoutIsAFreshCopyThatIsNeverSaved) {
     EXPECT_EQ(ReadDb(), R"({"sceneData":{"items":[]}})");
 }
 
-TEST_F(DataBaseTest, AWebBuildKeepsTheGameInMemoryOnly) {
+// A browser saves in its data folder as a desktop does, and copies it to lasting storage after
+// each file written.
+TEST_F(DataBaseTest, AWebBuildSavesAsTheDesktopDoesAndSaysWhatItWrote) {
     Storage::SetKind(HostKind::WEB);
+    std::vector<std::string> written;
+    Storage::SetAfterWrite([&](const std::string& path) { written.push_back(path); });
     DataBaseManager* db = OpenDatabase();
+    Storage::SetAfterWrite(nullptr);
     EXPECT_EQ(db->GetScene().items.size(), 117u);
-    EXPECT_FALSE(std::filesystem::exists(dataDir.Path() + "/StreamingAssets"));
+    const std::string file = dataDir.Path() + "/StreamingAssets/db.json";
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(written, std::vector<std::string>{file});
 }
 
 TEST(SceneDataTest, GetItemFindsTheLastOfSharedIdsAndUpdatesKeepTheItemId) {

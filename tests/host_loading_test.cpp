@@ -17,6 +17,7 @@
 #include "host/scene_object.h"
 #include "host/storage.h"
 #include "support/temp_dir.h"
+#include "synth.h"
 
 namespace {
 
@@ -170,6 +171,31 @@ TEST(HostLoading, AClipLoadedUndecodedHasItsLengthAndSamples) {
     EXPECT_EQ(clip->Sample(100), want->Sample(100));
     EXPECT_EQ(clip->pcm, want->pcm);
     EXPECT_TRUE(clip->undecodedFile.empty()) << "decoded once";
+    Assets::SetSearchPath({});
+}
+
+// A clip whose file is on no folder of the path is made by the synthesizer, when first needed,
+// with the very samples its file holds, whatever the clip.
+TEST(HostLoading, EverySynthesizedClipHasTheLengthAndSamplesOfItsFile) {
+    TempDir empty;
+    Assets::SetSearchPath({empty.Path()});
+    ASSERT_FALSE(synth::Clips().empty());
+    for (const synth::Clip& recipe : synth::Clips()) {
+        const std::string name = std::string("Sounds/") + recipe.name;
+        SCOPED_TRACE(name);
+        const std::optional<AudioClip> file = ReadWav(std::string(STOCKADE_GENERATED_ASSETS) + "/" + name + ".wav");
+        const std::shared_ptr<const AudioClip> made = Assets::LoadClip(name);
+        ASSERT_TRUE(file && made);
+        EXPECT_FALSE(made->Decoded()) << "nothing made before it is needed";
+        EXPECT_EQ(made->Frames(), file->Frames());
+        EXPECT_EQ(made->sampleRate, file->sampleRate);
+        made->EnsureDecoded();
+        EXPECT_TRUE(made->pcm == file->pcm) << "the samples differ";
+        EXPECT_EQ(Assets::LoadClip(name), made) << "made once and kept";
+    }
+    LogCapture log;
+    EXPECT_EQ(Assets::LoadClip("Sounds/Nothing"), nullptr) << "a clip nobody knows is still missing";
+    EXPECT_EQ(log.Lines().size(), 1u);
     Assets::SetSearchPath({});
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/storage.h"
 #include "support/temp_dir.h"
@@ -157,3 +158,20 @@ TEST(HostStorage, AWriteThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
 }
 
 }  // namespace
+
+// The hook a browser copies its data folder with hears of every file that changed on the
+// disk, written or moved aside, and of nothing that failed.
+TEST(HostStorage, TheAfterWriteHookHearsOfEachFileReplacedOrMovedAsideAndNotOfFailures) {
+    TempDir dir;
+    std::vector<std::string> heard;
+    Storage::SetAfterWrite([&](const std::string& path) { heard.push_back(path); });
+    const std::string save = dir / "db.json";
+    EXPECT_TRUE(Storage::WriteAllText(save, "one"));
+    EXPECT_FALSE(Storage::WriteAllText(dir / "no/such/folder/db.json", "two"));
+    const std::optional<std::string> aside = Storage::MoveAside(save);
+    EXPECT_FALSE(Storage::MoveAside(save)) << "nothing left to move";
+    Storage::SetAfterWrite(nullptr);
+    EXPECT_TRUE(Storage::WriteAllText(save, "three")) << "a hook taken away hears nothing";
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(heard, (std::vector<std::string>{save, *aside}));
+}

@@ -246,8 +246,8 @@ void DataBaseManager::EnsureGameDataFileExists() {
     _filePath.clear();
     _fileLocked = false;
     _diskHoldsEmptyBase = false;
-    if (Storage::Kind() == HostKind::WEB) return;
 
+    // A browser keeps the data folder in its own storage (IndexedDB), saved as on a desktop.
     const std::string storage =
         Storage::Kind() == HostKind::EDITOR ? Storage::ProjectDataPath() : Storage::PersistentDataPath();
     const std::string folder = storage + "/StreamingAssets";
@@ -285,7 +285,7 @@ void DataBaseManager::EnsureGameDataFileExists() {
 }
 
 void DataBaseManager::SaveDataBase() {
-    if (Storage::Kind() == HostKind::WEB || _filePath.empty() || _fileLocked) return;
+    if (_filePath.empty() || _fileLocked) return;
     std::string why;
     const std::string text = _gameData.ToJson().dump();
     if (!Storage::WriteAllText(_filePath, text, &why)) {

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
+
 #include "host/audio.h"
 #include "host/backend.h"
 #include "host/camera.h"
@@ -58,8 +62,13 @@ Spread SpreadOf(std::vector<double> ms) {
     return {at(0.5), at(0.99), ms.back()};
 }
 
-// Resident and peak resident memory in MB, from the kernel's view of this process.
+// Resident and peak resident memory in MB, from the kernel's view of this process; in a
+// browser, the program's memory, which only grows.
 std::pair<double, double> ResidentMegabytes() {
+#ifdef __EMSCRIPTEN__
+    const double heap = static_cast<double>(emscripten_get_heap_size()) / (1024 * 1024);
+    return {heap, heap};
+#else
     double rss = 0, peak = 0;
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
@@ -71,6 +80,7 @@ std::pair<double, double> ResidentMegabytes() {
         std::fclose(f);
     }
     return {rss, peak};
+#endif
 }
 
 long OverBudget(const std::vector<double>& ms) {
@@ -185,17 +195,47 @@ void BuildFrame(const Engine& engine, const Backend& backend, DrawList& list) {
 }
 }  // namespace
 
-int RunApp(const AppOptions& options, const GameHooks& hooks) {
-    const auto launched = SteadyClock::now();
-    const bool window = !options.headless;
-    const bool bench = options.benchFrames > 0;
+// Everything one run holds between its frames.
+struct AppRun::State {
+    AppOptions options;
+    GameHooks hooks;
+    SteadyClock::time_point launched;
+    bool window = false, bench = false, recording = false, fixedStep = false, draw = false;
+    std::optional<InputScriptPlayer> player;
+    std::unique_ptr<Backend> backend;
+    FrameLog frameLog;
+    std::optional<Engine> engine;
+    uint64_t seed = 0;
+    InputRecorder recorder;
+    DrawList drawList;
+    int64_t warmUp = 0, frames = 0;
+    FrameTimes times;
+    std::vector<double> warmUpTimes;
+    double startupMs = 0;
+    FramePacer paced;
+    int64_t f = 0;
+};
+
+AppRun::AppRun(const AppOptions& options, const GameHooks& hooks) : _s(std::make_unique<State>()) {
+    _s->options = options;
+    _s->hooks = hooks;
+}
+
+AppRun::~AppRun() = default;
+
+std::optional<int> AppRun::Start() {
+    State& s = *_s;
+    const AppOptions& options = s.options;
+    s.launched = SteadyClock::now();
+    s.window = !options.headless;
+    s.bench = options.benchFrames > 0;
+    const bool window = s.window;
     if (!window && !options.screenshot.empty()) {
         std::fprintf(stderr,
                      "stockade: --screenshot needs a window (a run with --headless draws no pictures)\n");
         return 2;
     }
     // A script is read whole before anything starts, so that a bad line costs no window.
-    std::optional<InputScriptPlayer> player;
     if (!options.script.empty()) {
         std::string why;
         std::optional<InputScript> script = InputScript::Load(options.script, &why);
@@ -203,158 +243,180 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             std::fprintf(stderr, "stockade: %s\n", why.c_str());
             return 2;
         }
-        player.emplace(std::move(*script));
+        s.player.emplace(std::move(*script));
     }
-    const bool recording = !options.record.empty();
+    s.recording = !options.record.empty();
     // Scripted and recorded sessions step the game by whole frames at 60 per second, in the
     // window too: the same input at the same frames then plays the same game anywhere.
-    const bool fixedStep = player || recording;
+    s.fixedStep = s.player || s.recording || options.fixedStep;
 
     // A window shows pictures: decoding them starts now, on workers, while the window opens
     // and the base loads. Without one they are decoded only if something reads their ink.
+    // A browser build has no workers: a window's pictures are then decoded on the frame
+    // thread as they load, behind the curtain.
     SetPictureLoading(window ? PictureLoading::AHEAD : PictureLoading::ON_FIRST_NEED);
     // The window comes first: without one there is nothing to start, and one line says why.
     std::string error;
-    std::unique_ptr<Backend> backend = window ? CreateSdlBackend(&error) : CreateHeadlessBackend(1.0 / 60);
-    if (!backend) {
+    s.backend = window ? CreateWindowBackend(&error) : CreateHeadlessBackend(1.0 / 60);
+    if (!s.backend) {
         std::fprintf(stderr, "stockade: cannot open a window: %s\n", error.c_str());
         return 2;
     }
     BackendConfig config;
     config.width = options.width;
     config.height = options.height;
-    config.vsync = !bench;
-    if (!backend->Init(config, &error)) {
-        std::fprintf(stderr, "stockade: %s%s\n", error.c_str(),
-                     window ? "; run with --headless, or under xvfb-run" : "");
+    config.vsync = !s.bench;
+    if (!s.backend->Init(config, &error)) {
+#ifdef __EMSCRIPTEN__
+        const char* hint = "";  // a page has nowhere else to run
+#else
+        const char* hint = window ? "; run with --headless, or under xvfb-run" : "";
+#endif
+        std::fprintf(stderr, "stockade: %s%s\n", error.c_str(), hint);
+        s.backend.reset();
         return 2;
     }
 
     if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
-    if (hooks.claimDataFolder)
-        if (std::optional<int> status = hooks.claimDataFolder(Storage::PersistentDataPath())) return *status;
-    FrameLog frameLog;
+    if (s.hooks.claimDataFolder)
+        if (std::optional<int> status = s.hooks.claimDataFolder(Storage::PersistentDataPath())) return *status;
     if (!options.frameLog.empty()) {
         std::string why;
-        if (!frameLog.Open(options.frameLog, &why)) {
+        if (!s.frameLog.Open(options.frameLog, &why)) {
             std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.frameLog.c_str(), why.c_str());
-            backend->Shutdown();
+            s.backend->Shutdown();
             return 2;
         }
     }
     // What the scene's start-up pass notes is told with the first frame.
-    FrameNotes::Enable(static_cast<bool>(frameLog));
+    FrameNotes::Enable(static_cast<bool>(s.frameLog));
+    Engine& engine = s.engine.emplace();
+    s.seed = options.seed ? *options.seed
+                          : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    engine.random.Seed(s.seed);
+    Log::Info("Random seed " + std::to_string(s.seed));
+    if (!options.audioOut.empty()) engine.audio.StartCapture();
+
+    if (s.recording) {
+        s.recorder.Listen(engine.input);
+        if (s.player) s.player->onPressWidget = [&s](std::string_view w) { s.recorder.RecordPressWidget(w); };
+    }
+
+    s.hooks.buildScene();
+
+    // Headless runs draw only for a benchmark, so that the draw list's cost shows without a GPU.
+    s.draw = window || s.bench;
+    s.warmUp = s.bench ? kBenchWarmUpFrames : 0;
+    s.frames = s.bench ? s.warmUp + options.benchFrames : options.frames;
+    if (s.bench) s.times.Reserve(static_cast<size_t>(options.benchFrames));
+    return std::nullopt;
+}
+
+bool AppRun::Step() {
+    State& s = *_s;
+    if (!(s.frames < 0 || s.f < s.frames)) return false;
+    Engine& engine = *s.engine;
+    Backend& backend = *s.backend;
+    const int64_t f = s.f;
+    const auto start = SteadyClock::now();
+    engine.input.BeginFrame();
+    s.recorder.SetFrame(f);
+    if (!backend.PollEvents()) return false;
+    if (s.player && !s.player->Feed(f, engine.input)) return false;
+    FitCamera(engine, backend);
+    const double dt = s.fixedStep ? kScriptedStep : backend.FrameSeconds();
+    engine.Tick(dt, dt);
+    const auto ticked = SteadyClock::now();
+    // Sound nobody hears is not mixed, but every sound still plays on to its end.
+    if (backend.HasAudioDevice() || engine.audio.Capturing())
+        backend.QueueAudio(engine.audio.MixFor(dt));
+    else
+        engine.audio.AdvanceFor(dt);
+    const auto mixed = SteadyClock::now();
+    if (s.draw) BuildFrame(engine, backend, s.drawList);
+    const auto listed = SteadyClock::now();
+    backend.Render(s.drawList);
+    backend.Present();
+    const auto shown = SteadyClock::now();
+    if (f == 0) s.startupMs = MillisecondsBetween(s.launched, shown);
+    if (s.frameLog) {
+        s.frameLog.Frame(f, MillisecondsBetween(start, shown), MillisecondsBetween(start, ticked),
+                         MillisecondsBetween(ticked, mixed), MillisecondsBetween(mixed, listed),
+                         MillisecondsBetween(listed, shown));
+        if (f == 0) s.frameLog.StartUp(s.startupMs);
+    }
+    if (s.bench && f < s.warmUp) {
+        s.warmUpTimes.push_back(MillisecondsBetween(start, shown));
+    } else if (s.bench) {
+        s.times.total.push_back(MillisecondsBetween(start, shown));
+        s.times.logic.push_back(MillisecondsBetween(start, ticked));
+        s.times.sound.push_back(MillisecondsBetween(ticked, mixed));
+        s.times.drawList.push_back(MillisecondsBetween(mixed, listed));
+        s.times.gpu.push_back(MillisecondsBetween(listed, shown));
+    }
+#ifndef __EMSCRIPTEN__  // a browser calls each frame on the display's beat already
+    if (s.window && s.fixedStep && !s.bench) s.paced.Wait();
+#endif
+    ++s.f;
+    return true;
+}
+
+int AppRun::Finish() {
+    State& s = *_s;
+    const AppOptions& options = s.options;
+    Engine& engine = *s.engine;
+    Backend& backend = *s.backend;
+    const int64_t f = s.f;
     int status = 0;
-    {
-        Engine engine;
-        uint64_t seed =
-            options.seed ? *options.seed
-                         : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-        engine.random.Seed(seed);
-        Log::Info("Random seed " + std::to_string(seed));
-        if (!options.audioOut.empty()) engine.audio.StartCapture();
+    if (s.bench) PrintFrameTimes(s.times, s.warmUpTimes, s.startupMs, s.drawList, backend.Name());
 
-        InputRecorder recorder;
-        if (recording) {
-            recorder.Listen(engine.input);
-            if (player) player->onPressWidget = [&](std::string_view w) { recorder.RecordPressWidget(w); };
-        }
-
-        hooks.buildScene();
-
-        // Headless runs draw only for a benchmark, so that the draw list's cost shows without a GPU.
-        const bool draw = window || bench;
-        DrawList drawList;
-        const int64_t warmUp = bench ? kBenchWarmUpFrames : 0;
-        const int64_t frames = bench ? warmUp + options.benchFrames : options.frames;
-        FrameTimes times;
-        std::vector<double> warmUpTimes;
-        if (bench) times.Reserve(static_cast<size_t>(options.benchFrames));
-        double startupMs = 0;
-        FramePacer paced;
-        int64_t f = 0;
-        for (; frames < 0 || f < frames; ++f) {
-            const auto start = SteadyClock::now();
-            engine.input.BeginFrame();
-            recorder.SetFrame(f);
-            if (!backend->PollEvents()) break;
-            if (player && !player->Feed(f, engine.input)) break;
-            FitCamera(engine, *backend);
-            const double dt = fixedStep ? kScriptedStep : backend->FrameSeconds();
-            engine.Tick(dt, dt);
-            const auto ticked = SteadyClock::now();
-            // Sound nobody hears is not mixed, but every sound still plays on to its end.
-            if (backend->HasAudioDevice() || engine.audio.Capturing())
-                backend->QueueAudio(engine.audio.MixFor(dt));
-            else
-                engine.audio.AdvanceFor(dt);
-            const auto mixed = SteadyClock::now();
-            if (draw) BuildFrame(engine, *backend, drawList);
-            const auto listed = SteadyClock::now();
-            backend->Render(drawList);
-            backend->Present();
-            const auto shown = SteadyClock::now();
-            if (f == 0) startupMs = MillisecondsBetween(launched, shown);
-            if (frameLog) {
-                frameLog.Frame(f, MillisecondsBetween(start, shown), MillisecondsBetween(start, ticked),
-                               MillisecondsBetween(ticked, mixed), MillisecondsBetween(mixed, listed),
-                               MillisecondsBetween(listed, shown));
-                if (f == 0) frameLog.StartUp(startupMs);
-            }
-            if (bench && f < warmUp) {
-                warmUpTimes.push_back(MillisecondsBetween(start, shown));
-            } else if (bench) {
-                times.total.push_back(MillisecondsBetween(start, shown));
-                times.logic.push_back(MillisecondsBetween(start, ticked));
-                times.sound.push_back(MillisecondsBetween(ticked, mixed));
-                times.drawList.push_back(MillisecondsBetween(mixed, listed));
-                times.gpu.push_back(MillisecondsBetween(listed, shown));
-            }
-            if (window && fixedStep && !bench) paced.Wait();
-        }
-        if (bench) PrintFrameTimes(times, warmUpTimes, startupMs, drawList, backend->Name());
-
-        if (recording) {
-            const std::string header = fmt::format(
-                "Stockade input, recorded in a {}x{} {} with seed {}.\n"
-                "Replay: stockade --headless --seed {} --size {}x{} --script FILE",
-                backend->Width(), backend->Height(), window ? "window" : "headless run", seed, seed,
-                backend->Width(), backend->Height());
-            std::string why;
-            if (!Storage::WriteAllText(options.record, recorder.Text(header, f), &why)) {
-                std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.record.c_str(), why.c_str());
-                status = 1;
-            }
-            engine.input.SetListener(nullptr);
-        }
-
-        // The picture is one more frame drawn from the final state, read back before it is shown.
-        if (!options.screenshot.empty()) {
-            BuildFrame(engine, *backend, drawList);
-            backend->Render(drawList);
-            std::string why;
-            if (!backend->Screenshot(options.screenshot, &why)) {
-                std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.screenshot.c_str(),
-                             why.c_str());
-                status = 1;
-            }
-        }
-        if (!options.dumpState.empty() && hooks.dumpState) {
-            std::string why;
-            if (!Storage::WriteAllText(options.dumpState, hooks.dumpState().dump(2) + "\n", &why)) {
-                std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.dumpState.c_str(),
-                             why.c_str());
-                status = 1;
-            }
-        }
-        if (!options.audioOut.empty() &&
-            !WriteWav(options.audioOut, engine.audio.Captured(), AudioMixer::kSampleRate)) {
-            std::fprintf(stderr, "stockade: cannot write %s\n", options.audioOut.c_str());
+    if (s.recording) {
+        const std::string header = fmt::format(
+            "Stockade input, recorded in a {}x{} {} with seed {}.\n"
+            "Replay: stockade --headless --seed {} --size {}x{} --script FILE",
+            backend.Width(), backend.Height(), s.window ? "window" : "headless run", s.seed, s.seed,
+            backend.Width(), backend.Height());
+        std::string why;
+        if (!Storage::WriteAllText(options.record, s.recorder.Text(header, f), &why)) {
+            std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.record.c_str(), why.c_str());
             status = 1;
         }
-        engine.DestroyAll();
+        engine.input.SetListener(nullptr);
     }
+
+    // The picture is one more frame drawn from the final state, read back before it is shown.
+    if (!options.screenshot.empty()) {
+        BuildFrame(engine, backend, s.drawList);
+        backend.Render(s.drawList);
+        std::string why;
+        if (!backend.Screenshot(options.screenshot, &why)) {
+            std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.screenshot.c_str(), why.c_str());
+            status = 1;
+        }
+    }
+    if (!options.dumpState.empty() && s.hooks.dumpState) {
+        std::string why;
+        if (!Storage::WriteAllText(options.dumpState, s.hooks.dumpState().dump(2) + "\n", &why)) {
+            std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.dumpState.c_str(), why.c_str());
+            status = 1;
+        }
+    }
+    if (!options.audioOut.empty() &&
+        !WriteWav(options.audioOut, engine.audio.Captured(), AudioMixer::kSampleRate)) {
+        std::fprintf(stderr, "stockade: cannot write %s\n", options.audioOut.c_str());
+        status = 1;
+    }
+    engine.DestroyAll();
+    s.engine.reset();
     FrameNotes::Enable(false);
-    backend->Shutdown();
+    backend.Shutdown();
     return status;
+}
+
+int RunApp(const AppOptions& options, const GameHooks& hooks) {
+    AppRun run(options, hooks);
+    if (std::optional<int> status = run.Start()) return *status;
+    while (run.Step()) {
+    }
+    return run.Finish();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,8 @@ struct AppOptions {
     std::string frameLog;  // one line per frame: its time, its parts and its notes
     int width = 1280;
     int height = 720;
+    // Every frame plays 1/60 s of game time, as a script's do, whatever the display's rate.
+    bool fixedStep = false;
 };
 
 struct GameHooks {
@@ -36,6 +39,26 @@ struct GameHooks {
     // Called once the run is sure to start (the script read, the window open) and before
     // anything touches the data folder; a status returned ends the run with it.
     std::function<std::optional<int>(const std::string& dataFolder)> claimDataFolder;
+};
+
+// One run a frame at a time, for a host that calls each frame itself (a browser's animation
+// frames); RunApp is Start, Step until false, Finish.
+class AppRun {
+public:
+    AppRun(const AppOptions& options, const GameHooks& hooks);
+    ~AppRun();
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
+    // Opens the window and builds the scene; an exit status when the run ends before its first frame.
+    std::optional<int> Start();
+    // One frame; false once the run is over (the frame count reached, or the player quit).
+    bool Step();
+    // Writes the outputs asked for and closes the window; the exit status.
+    int Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> _s;
 };
 
 // Returns the process exit status.

@@ -2,12 +2,15 @@
 #include "host/assets.h"
 
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "host/audio.h"
 #include "host/log.h"
 #include "host/storage.h"
+#include "synth.h"
 
 namespace {
 std::vector<std::string> g_override;
@@ -23,11 +26,47 @@ std::vector<std::string> DefaultPath() {
     folders.push_back(STOCKADE_SOURCE_ASSETS);
     return folders;
 }
+
+// "Sounds/NAME" for a clip the synthesizer makes: its length now, its samples on first need.
+std::optional<AudioClip> SynthesizedClip(const std::string& name) {
+    constexpr std::string_view kFolder = "Sounds/";
+    const synth::Clip* recipe = name.starts_with(kFolder) ? synth::FindClip(name.substr(kFolder.size())) : nullptr;
+    if (!recipe) return std::nullopt;
+    AudioClip clip;
+    clip.name = name;
+    clip.sampleRate = synth::kRate;
+    try {
+        clip.undecodedFrames = recipe->frames();
+    } catch (const std::exception& e) {  // only a mistyped tune in the synthesizer
+        Log::Error("Cannot make the sound clip " + name + ": " + e.what());
+        return std::nullopt;
+    }
+    clip.undecodedMaker = [recipe, name] {
+        try {
+            return synth::Render16(*recipe);
+        } catch (const std::exception& e) {
+            Log::Error("Cannot make the sound clip " + name + ": " + e.what());
+            return std::vector<int16_t>();
+        }
+    };
+    return clip;
+}
 }  // namespace
 
 std::vector<std::string> Assets::SearchPath() { return g_override.empty() ? DefaultPath() : g_override; }
 
-void Assets::SetSearchPath(std::vector<std::string> folders) { g_override = std::move(folders); }
+namespace {
+std::map<std::string, std::shared_ptr<const AudioClip>>& ClipCache() {
+    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    return cache;
+}
+}  // namespace
+
+// Clips found on the old path may not be those of the new one; whoever holds one keeps it.
+void Assets::SetSearchPath(std::vector<std::string> folders) {
+    g_override = std::move(folders);
+    ClipCache().clear();
+}
 
 std::optional<std::string> Assets::Find(const std::string& name, const std::string& extension) {
     // Asset names are ours, but never let one climb out of the asset folders.
@@ -49,12 +88,17 @@ std::optional<std::string> Assets::LoadText(const std::string& name, const std::
 }
 
 std::shared_ptr<const AudioClip> Assets::LoadClip(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    auto& cache = ClipCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto path = Find(name, ".wav");
     if (!path) {
-        Log::Error("Sound clip not found: " + name);
-        return nullptr;
+        // A clip the synthesizer knows is made instead, when first needed.
+        std::optional<AudioClip> made = SynthesizedClip(name);
+        if (!made) {
+            Log::Error("Sound clip not found: " + name);
+            return nullptr;
+        }
+        return cache[name] = std::make_shared<const AudioClip>(std::move(*made));
     }
     std::string error;
     auto clip = ReadWavUndecoded(*path, &error);

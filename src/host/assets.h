@@ -20,11 +20,13 @@ class Assets {
 public:
     // The folders searched, in order.
     static std::vector<std::string> SearchPath();
-    static void SetSearchPath(std::vector<std::string> folders);  // empty restores the default
+    // Empty restores the default. Either way the clips loaded so far are loaded afresh.
+    static void SetSearchPath(std::vector<std::string> folders);
     // The file of an asset: the first folder holding name + extension.
     static std::optional<std::string> Find(const std::string& name, const std::string& extension);
 
     static std::optional<std::string> LoadText(const std::string& name, const std::string& extension = ".json");
-    // Clips are decoded once and shared.
+    // Clips are decoded once and shared. A clip "Sounds/NAME" whose file is on no folder of the
+    // path but which the synthesizer knows is made in memory, when first needed.
     static std::shared_ptr<const AudioClip> LoadClip(const std::string& name);
 };

@@ -2,6 +2,7 @@
 #include "host/audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "host/engine.h"
+#include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/storage.h"
 
@@ -355,8 +357,24 @@ std::optional<AudioClip> ReadWavUndecoded(const std::string& path, std::string* 
 // Clips are made as mutable objects and shared as const ones, so filling in the samples
 // through a const view is sound; what the clip says of itself (rate, length) stays.
 void AudioClip::EnsureDecoded() const {
-    if (undecodedFile.empty()) return;
+    if (Decoded()) return;
     auto& self = const_cast<AudioClip&>(*this);
+    if (undecodedMaker) {
+        const std::function<std::vector<int16_t>()> make = std::move(self.undecodedMaker);
+        self.undecodedMaker = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        self.pcm = make();
+        if (FrameNotes::Enabled())  // the tune takes a tenth of a second: a frame that pays it says so
+            FrameNotes::Note("sounds synthesized",
+                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // The length the game has counted on stands, whatever the maker gave.
+        if (pcm.size() != undecodedFrames) {
+            Log::Error("Sound clip " + name + " was made " + std::to_string(pcm.size()) + " samples long, not " +
+                       std::to_string(undecodedFrames));
+            self.pcm.resize(undecodedFrames, 0);
+        }
+        return;
+    }
     const std::string path = std::move(self.undecodedFile);
     self.undecodedFile.clear();
     std::string failure;

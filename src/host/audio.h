@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,10 +30,14 @@ struct AudioClip {
     // is, so its length is known) until its samples are first needed, mixed or read: then the
     // file is read and decoded. A sound nobody hears is never decoded.
     std::string undecodedFile;
+    // A clip made in code (one the synthesizer knows) holds what makes its samples instead,
+    // called once on first need; its length is known up front all the same.
+    std::function<std::vector<int16_t>()> undecodedMaker;
     size_t undecodedFrames = 0;
     void EnsureDecoded() const;
+    bool Decoded() const { return undecodedFile.empty() && !undecodedMaker; }
 
-    size_t Frames() const { return undecodedFile.empty() ? pcm.size() : undecodedFrames; }
+    size_t Frames() const { return Decoded() ? pcm.size() : undecodedFrames; }
     float Sample(size_t i) const {  // -1 .. 1
         EnsureDecoded();
         return pcm[i] * (1.0f / 32768);

@@ -58,3 +58,13 @@ std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep);
 // in a module of its own, loaded on this call, so that a run without a window loads none of
 // SDL, OpenGL or the window system; null with the reason when the module cannot be loaded.
 std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
+// A canvas on the web page with WebGL2 and Web Audio (the browser build).
+std::unique_ptr<Backend> CreateWebBackend(std::string* error);
+// The window of this build: SDL's on the desktop, the page's canvas in a browser.
+inline std::unique_ptr<Backend> CreateWindowBackend(std::string* error) {
+#ifdef __EMSCRIPTEN__
+    return CreateWebBackend(error);
+#else
+    return CreateSdlBackend(error);
+#endif
+}

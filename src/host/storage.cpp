@@ -20,6 +20,11 @@
 namespace {
 HostKind g_kind = HostKind::DEVICE;
 std::string g_persistentOverride;
+std::function<void(const std::string&)> g_afterWrite;
+
+void Written(const std::string& path) {
+    if (g_afterWrite) g_afterWrite(path);
+}
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -70,6 +75,8 @@ std::string Storage::PersistentDataPath() {
 }
 
 void Storage::SetPersistentDataPath(std::string path) { g_persistentOverride = std::move(path); }
+
+void Storage::SetAfterWrite(std::function<void(const std::string& path)> hook) { g_afterWrite = std::move(hook); }
 
 std::string Storage::ProjectDataPath() { return STOCKADE_SOURCE_ASSETS; }
 
@@ -145,6 +152,7 @@ bool Storage::WriteAllText(const std::string& given, const std::string& text, st
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    Written(path);
     return true;
 }
 
@@ -179,6 +187,7 @@ std::optional<std::string> Storage::MoveAside(const std::string& path, std::stri
                 if (error) *error = why;
                 return std::nullopt;
             }
+            Written(aside);
             return aside;
         }
         if (errno == EEXIST) continue;
@@ -186,6 +195,7 @@ std::optional<std::string> Storage::MoveAside(const std::string& path, std::stri
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
         if (!Move(path, aside, error)) return std::nullopt;
+        Written(aside);
         return aside;
     }
     if (error) *error = "every name for it is taken";

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ public:
     // never one that exists already: n counts up until it is free. The new path, or null (with
     // the reason).
     static std::optional<std::string> MoveAside(const std::string& path, std::string* error = nullptr);
+    // Called with the path after each file WriteAllText replaced or MoveAside moved: a browser
+    // copies its data folder to lasting storage then. Empty (the desktop's) for nothing.
+    static void SetAfterWrite(std::function<void(const std::string& path)> hook);
     // Removes the temporary files WriteAllText leaves behind when the program dies in a save
     // (`<name>.tmp-XXXXXX` for each of `names` in `folder`), only those not newer than
     // `olderThan` when that file exists. The number removed.

@@ -7,6 +7,7 @@
 // Usage:
 //   artgen OUT_DIR                                  every picture, under OUT_DIR/Sprites and OUT_DIR/UI
 //   artgen --catalogue FILE                         the sprite catalogue matching those pictures
+//   artgen --icons DIR                              the game's icon, DIR/icon-64.png and DIR/icon-192.png
 //   artgen --contact-sheet FILE.png [--assets DIR]  every catalogue sprite on one page, labelled
 //   artgen --preview FILE.png [--scene FILE.json] [--assets DIR]
 //                                                   a base laid out roughly as the game shows it
@@ -548,11 +549,83 @@ int Preview(const fs::path& out, std::optional<fs::path> assets, std::vector<Pla
 
 int Usage(const std::string& why) {
     std::cerr << "artgen: " << why
-              << " (usage: artgen OUT_DIR | --catalogue FILE | --contact-sheet FILE.png [--assets DIR] | --preview "
+              << " (usage: artgen OUT_DIR | --catalogue FILE | --icons DIR | --contact-sheet FILE.png [--assets DIR] | --preview "
                  "FILE.png [--scene FILE.json] [--assets DIR])\n";
     return 2;
 }
 
+// --- The game's icon -------------------------------------------------------------
+
+// A shield in the banner's red with a gold rim, and on it a little stockade: a gate between
+// two towers, drawn for a square of `size` pixels.
+void PaintIcon(cairo_t* cr, double size) {
+    using namespace pal;
+    cairo_scale(cr, size / 64.0, size / 64.0);
+    auto shield = [cr] {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 32, 4);
+        cairo_curve_to(cr, 42, 9, 50, 10, 57, 10);
+        cairo_curve_to(cr, 57, 36, 50, 51, 32, 61);
+        cairo_curve_to(cr, 14, 51, 7, 36, 7, 10);
+        cairo_curve_to(cr, 14, 10, 22, 9, 32, 4);
+        cairo_close_path(cr);
+    };
+    shield();
+    SetColor(cr, kBanner);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3.5);
+    SetColor(cr, kBannerGold);
+    cairo_stroke(cr);
+    // The wall, its towers and the gate, in wood with dark lines.
+    cairo_set_line_width(cr, 1.5);
+    auto block = [cr](double x, double y, double w, double h, Rgb fill) {
+        cairo_rectangle(cr, x, y, w, h);
+        SetColor(cr, fill);
+        cairo_fill_preserve(cr);
+        SetColor(cr, kWoodDark);
+        cairo_stroke(cr);
+    };
+    block(17, 30, 30, 16, kWood);
+    for (double x : {14.0, 40.0}) {
+        block(x, 22, 10, 24, kWoodLight);
+        for (int t = 0; t < 3; ++t) block(x + t * 3.5, 18, 3, 4, kWoodLight);
+    }
+    for (int t = 0; t < 5; ++t) block(25 + t * 3, 26, 2, 4, kWood);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 27, 46);
+    cairo_line_to(cr, 27, 38);
+    cairo_arc(cr, 32, 38, 5, M_PI, 2 * M_PI);
+    cairo_line_to(cr, 37, 46);
+    cairo_close_path(cr);
+    SetColor(cr, kWoodDark);
+    cairo_fill(cr);
+    // A gold pennant on the right tower.
+    cairo_move_to(cr, 45, 18);
+    cairo_line_to(cr, 45, 9);
+    SetColor(cr, kWoodDark);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 45, 9);
+    cairo_line_to(cr, 52, 11.5);
+    cairo_line_to(cr, 45, 14);
+    cairo_close_path(cr);
+    SetColor(cr, kBannerGold);
+    cairo_fill(cr);
+}
+
+int Icons(const fs::path& dir) {
+    for (int size : {64, 192}) {
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
+        cairo_t* cr = cairo_create(surface.get());
+        PaintIcon(cr, size);
+        cairo_destroy(cr);
+        const fs::path file = dir / ("icon-" + std::to_string(size) + ".png");
+        if (!WritePng(surface.get(), file)) {
+            std::cerr << "artgen: cannot write " << file.string() << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -583,6 +656,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+    if (mode == "--icons") {
+        if (args.size() != 2 || args[1].empty()) return Usage("--icons takes one folder");
+        return Icons(args[1]);
     }
     if (mode == "--contact-sheet" || mode == "--preview") {
         if (args.size() < 2 || args[1].empty() || args[1][0] == '-') return Usage(mode + " takes an output file");

@@ -1,7 +1,12 @@
-// OpenGL 3.3 core drawing through libepoxy: shader, vertex buffer, texture cache, read-back.
+// OpenGL 3.3 core drawing through libepoxy, or WebGL2 (OpenGL ES 3.0) in the browser build
+// (STOCKADE_GLES): shader, vertex buffer, texture cache, read-back.
 #include "host/backends/gl/gl_renderer.h"
 
+#ifdef STOCKADE_GLES
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <malloc.h>
 
 #include <algorithm>
@@ -23,7 +28,15 @@
 #include "host/render.h"
 
 namespace {
-constexpr const char* kVertexShader = R"(#version 330 core
+// The shaders' first lines: the language of the target, and on OpenGL ES the precision a
+// picture's coordinates need (big sheets are finer than medium precision).
+#ifdef STOCKADE_GLES
+constexpr const char* kShaderHeader = "#version 300 es\nprecision highp float;\n";
+#else
+constexpr const char* kShaderHeader = "#version 330 core\n";
+#endif
+
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -38,7 +51,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
@@ -64,7 +77,8 @@ struct GpuTexture {
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {kShaderHeader, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -241,11 +255,13 @@ GlRenderer::~GlRenderer() = default;
 // --- Life ----------------------------------------------------------------------
 
 bool GlRenderer::Init(std::string* error) {
+#ifndef STOCKADE_GLES  // a WebGL2 context is OpenGL ES 3.0 by definition
     if (epoxy_gl_version() < 33) {
         *error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                  std::to_string(epoxy_gl_version() % 10);
         return false;
     }
+#endif
     // A software rasteriser pays for every texel it reads and keeps every mipmap in memory:
     // there pictures are filtered from their one full level. The art is drawn for about the
     // size it is seen at, so only a view zoomed far out loses a little smoothness.
@@ -881,8 +897,10 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     // build a program for it: two pixels copied past this one's edge build it now, while a
     // new picture is drawn whole anyway, rather than at the first pan (a hitch of tens of
     // milliseconds on a software rasteriser).
+#ifndef STOCKADE_GLES  // WebGL refuses a copy within one picture, and builds no such program
     if (complete && width > 3)
         glBlitFramebuffer(0, 0, 2, 1, width - 1, 0, width + 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+#endif
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // So does the first zoom's drawing of the picture scaled: a pixel of the screen now (the
     // screen is drawn whole after a new picture of the world anyway).
@@ -1033,11 +1051,19 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
         // Shadows and glyphs: one colour under varying alpha. A quarter of the memory, and no
         // edge to bleed since every texel has the same colour.
         for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
+#ifdef STOCKADE_GLES
+        // WebGL2 has no texture swizzle: white luminance under the alpha reads the same, in half.
+        std::vector<uint8_t> whiteAlpha(static_cast<size_t>(t.width) * t.height * 2, 255);
+        for (size_t i = 0; i < whiteAlpha.size() / 2; ++i) whiteAlpha[i * 2 + 1] = pixels[i * 4 + 3];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, t.width, t.height, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, whiteAlpha.data());
+#else
         std::vector<uint8_t> alpha(static_cast<size_t>(t.width) * t.height);
         for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = pixels[i * 4 + 3];
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
         const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
