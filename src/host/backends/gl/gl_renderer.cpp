@@ -233,6 +233,7 @@ struct GlRenderer::State {
     void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
     void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
     void DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect);
+    void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler);
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
     void SetAttributes();
     void SetTint(const float colour[4]);
@@ -820,6 +821,13 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
                                    {x0, y1, 0, 0, 0, 255, 255, 255, 255}, {x1, y1, 0, 1, 0, 255, 255, 255, 255}};
     glBindBuffer(GL_ARRAY_BUFFER, scaledQuad);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    DrawKeptQuad(scaledQuad, 0, picture, 0);
+}
+
+// The quad of six vertices from `first` in `buffer`, in clip space, showing a kept picture
+// opaque through `sampler` (0: the picture's own filtering) on the bound framebuffer.
+void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     SetAttributes();
     const Mat4 identity;
     glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &identity.m[0][0]);
@@ -828,7 +836,9 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
     SetTint(white);
     SetBlending(false);
     glBindTexture(GL_TEXTURE_2D, picture.color);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (sampler) glBindSampler(0, sampler);
+    glDrawArrays(GL_TRIANGLES, first, 6);
+    if (sampler) glBindSampler(0, 0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
 }
@@ -857,20 +867,7 @@ void GlRenderer::State::PrepareCopies(Copies& copies, std::span<const ScreenRect
 
 // Rectangle `rect` of those prepared, copied from `from` into the bound framebuffer, opaque.
 void GlRenderer::State::DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect) {
-    glBindBuffer(GL_ARRAY_BUFFER, copies.buffer);
-    SetAttributes();
-    const Mat4 identity;
-    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &identity.m[0][0]);
-    projection.reset();
-    const float white[4] = {1, 1, 1, 1};
-    SetTint(white);
-    SetBlending(false);
-    glBindTexture(GL_TEXTURE_2D, from.color);
-    glBindSampler(0, exactSampler);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(rect * 6), 6);
-    glBindSampler(0, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    SetAttributes();
+    DrawKeptQuad(copies.buffer, static_cast<GLint>(rect * 6), from, exactSampler);
 }
 
 // A kept picture at the drawable's size; false (nothing kept) if the driver refuses.
