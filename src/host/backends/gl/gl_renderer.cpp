@@ -234,6 +234,7 @@ struct GlRenderer::State {
     void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
     void DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect);
     void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler);
+    void WarmCopies();
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
     void SetAttributes();
     void SetTint(const float colour[4]);
@@ -537,7 +538,6 @@ bool GlRenderer::State::Cover(const DrawList& list) {
     for (size_t b = 0; b < world; ++b)
         if (list.batches[b].vertexCount % 6 || list.batches[b].firstVertex + list.batches[b].vertexCount > list.vertices.size())
             return false;
-    bool any = false;
     const Mat4& m = list.uiProjection;
     for (size_t b = world; b < list.batches.size(); ++b) {
         const DrawBatch& batch = list.batches[b];
@@ -576,13 +576,17 @@ bool GlRenderer::State::Cover(const DrawList& list) {
             const int ty0 = (static_cast<int>(std::ceil(bottomY)) + FrameDamage::kTile - 1) / FrameDamage::kTile;
             const int ty1 = static_cast<int>(std::floor(top)) / FrameDamage::kTile;
             for (int ty = std::max(ty0, 0); ty < std::min(ty1, rows); ++ty)
-                for (int tx = std::max(tx0, 0); tx < std::min(tx1, columns); ++tx) {
-                    covered[static_cast<size_t>(ty) * columns + tx] = 1;
-                    any = true;
-                }
+                for (int tx = std::max(tx0, 0); tx < std::min(tx1, columns); ++tx) covered[static_cast<size_t>(ty) * columns + tx] = 1;
         }
     }
-    return any;
+    // A few buttons and bars hide too little to be worth leaving the world out of date under
+    // them (a zoom cannot start from a picture that is).
+    const auto hidden = static_cast<size_t>(std::count(covered.begin(), covered.end(), 1));
+    if (static_cast<float>(hidden) < kWorthKeeping * static_cast<float>(covered.size())) {
+        std::fill(covered.begin(), covered.end(), 0);
+        return false;
+    }
+    return true;
 }
 
 // Keeps the picture of the world's unchanging first quads: made once they have stayed as they
@@ -599,6 +603,7 @@ void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
     const auto started = std::chrono::steady_clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, ground.framebuffer);
     glEnable(GL_SCISSOR_TEST);
+    WarmCopies();
     DrawWithin(list, {0, 0, width, height}, damage, true, 0, steadyGround);
     glDisable(GL_SCISSOR_TEST);
     groundQuads = steadyGround;
@@ -675,6 +680,7 @@ void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
     glEnable(GL_SCISSOR_TEST);
     const ScreenRect screen{0, 0, width, height};
     if (whole || fresh || made != underQuads) {
+        if (fresh) WarmCopies();
         glScissor(0, 0, width, height);
         Copy(pictures[current].framebuffer, under.framebuffer, screen, 0, 0);
         DrawWithin(list, screen, interfaceDamage, false, 0, made);
@@ -870,6 +876,13 @@ void GlRenderer::State::DrawCopy(const Copies& copies, const KeptPicture& from, 
     DrawKeptQuad(copies.buffer, static_cast<GLint>(rect * 6), from, exactSampler);
 }
 
+// The driver builds a program for the first copy texel for texel into a picture: one pixel of
+// the bound picture now (about to be drawn whole), rather than a hitch at the first rectangle.
+void GlRenderer::State::WarmCopies() {
+    glScissor(0, 0, 1, 1);
+    DrawKeptQuad(scaledQuad, 0, pictures[current], exactSampler);
+}
+
 // A kept picture at the drawable's size; false (nothing kept) if the driver refuses.
 bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     if (p.framebuffer && p.width == width && p.height == height) return true;
@@ -905,6 +918,7 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
         DrawPicture(p, -1, -1, 1, 1);
+        DrawKeptQuad(scaledQuad, 0, p, exactSampler);  // and the first copy texel for texel
         glDisable(GL_SCISSOR_TEST);
     }
     if (!complete) {
