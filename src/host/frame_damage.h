@@ -44,7 +44,7 @@ void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size
 
 class FrameDamage {
 public:
-    static constexpr int kTile = 32;  // damage is tracked per square of this many pixels
+    static constexpr int kTile = 16;  // damage is tracked per square of this many pixels
     // More of the screen damaged than this share: redrawing it all costs about the same.
     static constexpr float kFullShare = 0.6f;
     // At most this many rectangles; more are merged where that adds the least area.
