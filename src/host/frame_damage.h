@@ -35,7 +35,7 @@ struct ScreenRect {
     int Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
 };
 
-// Damaged 32-pixel tiles of a screen, row by row from the bottom (1: damaged), as the few
+// Damaged tiles (kTile pixels square) of a screen, row by row from the bottom (1: damaged), as the few
 // rectangles a renderer scissors to: runs along each row stacked with the same run above, then
 // merged where that adds the least area until there are at most `maxRects`; into `out`
 // (reusing its memory).

@@ -599,7 +599,11 @@ void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
     if (prefix < groundQuads || !resting) groundQuads = 0;
     steadyGround = prefix == 0 ? 0 : steadyGroundFrames ? std::min(steadyGround, prefix) : prefix;
     steadyGroundFrames = steadyGround == 0 ? 0 : steadyGroundFrames + 1;
-    if (groundQuads || steadyGroundFrames < kSteadyGroundFrames || !KeepPicture(ground)) return;
+    // Not made on a frame that draws the whole screen anyway, nor while the world is out of date
+    // under the interface (a curtain opening): each is costly enough alone.
+    if (groundQuads || steadyGroundFrames < kSteadyGroundFrames || anyStale || interfaceDamage.Full() ||
+        !KeepPicture(ground))
+        return;
     const auto started = std::chrono::steady_clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, ground.framebuffer);
     glEnable(GL_SCISSOR_TEST);
