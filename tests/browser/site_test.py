@@ -90,12 +90,18 @@ class Game:
                       f"{last and last.get('windows')}; console: {lines})")
 
     def wait_for_saved(self, timeout=10):
-        """Returns once no copy of the data folder to IndexedDB is under way."""
+        """Returns once no copy of the data folder to IndexedDB is under way (the page's
+        Module.stockadeStore says whether one is, and whether the folder lives on IndexedDB)."""
         deadline = time.monotonic() + timeout
         self.page.frames(2)
-        while self.page.evaluate("!!(Module.stockadeStore && Module.stockadeStore.busy)"):
-            if time.monotonic() > deadline:
-                raise Failure(f"the save was still being copied to IndexedDB after {timeout} s")
+        while True:
+            store = self.page.evaluate("(s => s ? (s.busy ? 'busy' : s.lasting ? 'kept' : 'memory') : 'none')"
+                                       "(Module.stockadeStore)")
+            check(store != "none", "the page has no Module.stockadeStore to say how its saves are kept")
+            check(store != "memory", "the page plays from memory: its data folder is not on IndexedDB")
+            if store == "kept":
+                return
+            check(time.monotonic() < deadline, f"the save was still being copied to IndexedDB after {timeout} s")
             self.page.pump(0.05)
 
     # Each event gets frames of its own, as a hand gives them, however slow the frames are: a press

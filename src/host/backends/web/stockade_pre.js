@@ -65,7 +65,9 @@ window.addEventListener('pagehide', function() { Module.stockadeFlush(); });
 
 Module.preRun.push(function() {
   var script = new URLSearchParams(window.location.search).get('script');
-  if (!script || script.charAt(0) === '/' || script.split('/').indexOf('..') >= 0) return;
+  // Only a file beside the page: plain names below its folder, never another site or a way up.
+  var beside = /^[A-Za-z0-9_.-]+(\/[A-Za-z0-9_.-]+)*$/.test(script || '');
+  if (!beside || script.split('/').indexOf('..') >= 0) return;
   addRunDependency('stockade-script');
   fetch(script).then(function(response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);

@@ -20,13 +20,13 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  stockade_audio_running: function() {
-    var audio = Module.stockadeAudio;
-    return audio && audio.context && audio.context.state === 'running' ? 1 : 0;
+  stockade_audio_available: function() {
+    return window.AudioContext || window.webkitAudioContext ? 1 : 0;
   },
 
   // A frame's mono samples at 44100 Hz, played right after what is queued; when more than a
-  // few frames wait, the sound would trail the picture, so they are dropped instead.
+  // few frames wait, the sound would trail the picture, so they are dropped instead, as are
+  // those mixed before the first tap, which nobody can hear yet.
   stockade_audio_queue: function(samples, count) {
     var audio = Module.stockadeAudio;
     if (!audio || !audio.context || audio.context.state !== 'running') return;

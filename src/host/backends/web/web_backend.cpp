@@ -20,7 +20,7 @@
 extern "C" {
 // stockade_web.js
 void stockade_audio_start();
-int stockade_audio_running();
+int stockade_audio_available();
 void stockade_audio_queue(const float* samples, int count);
 }
 
@@ -64,6 +64,7 @@ public:
         FitCanvas();
         Listen(true);
         stockade_audio_start();
+        _audio = stockade_audio_available() != 0;
         return true;
     }
 
@@ -122,8 +123,10 @@ public:
         if (!samples.empty()) stockade_audio_queue(samples.data(), static_cast<int>(samples.size()));
     }
 
-    // Browsers keep sound back until the player taps or clicks the page.
-    bool HasAudioDevice() const override { return stockade_audio_running() != 0; }
+    // A browser with Web Audio plays sound once the player taps or clicks the page (it holds it
+    // back until then): the sound is mixed from the start, so the first tap brings it in as it
+    // is at that moment, and the frame it comes in on makes no clip it has not made already.
+    bool HasAudioDevice() const override { return _audio; }
 
 private:
     // The canvas fills the page: its pixels are the page's size times the screen's pixel ratio,
@@ -300,6 +303,7 @@ private:
     bool _shown = false;    // the canvas holds the last frame drawn
     bool _drawn = false;    // this frame changed the canvas
     bool _quit = false;
+    bool _audio = false;  // the browser offers Web Audio
 };
 }  // namespace
 
