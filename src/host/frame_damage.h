@@ -35,7 +35,7 @@ struct ScreenRect {
     int Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
 };
 
-// Damaged 32-pixel tiles of a screen, row by row from the bottom (1: damaged), as the few
+// Damaged tiles (kTile pixels square) of a screen, row by row from the bottom (1: damaged), as the few
 // rectangles a renderer scissors to: runs along each row stacked with the same run above, then
 // merged where that adds the least area until there are at most `maxRects`; into `out`
 // (reusing its memory).
@@ -44,7 +44,7 @@ void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size
 
 class FrameDamage {
 public:
-    static constexpr int kTile = 32;  // damage is tracked per square of this many pixels
+    static constexpr int kTile = 16;  // damage is tracked per square of this many pixels
     // More of the screen damaged than this share: redrawing it all costs about the same.
     static constexpr float kFullShare = 0.6f;
     // At most this many rectangles; more are merged where that adds the least area.

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,9 @@ constexpr int kUploadsOfANewScene = 8;
 struct GpuTexture {
     GLuint name = 0;
     bool opaque = false;                  // no pixel lets anything through: drawn without blending
+    // The longest run of rows in which no pixel lets anything through, as texture coordinates
+    // (v from the bottom, a texel in from each end for filtering); empty when none.
+    float opaqueV0 = 1, opaqueV1 = 0;
     float tint[4] = {1, 1, 1, 1};         // a one-colour picture's colour (its texels are alpha only)
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
@@ -102,6 +106,9 @@ struct KeptPicture {
 // (a window that came up and rests), and the share of the screen they must cover to be worth it.
 constexpr int kSteadyFrames = 8;
 constexpr float kWorthKeeping = 0.25f;
+// Frames the world's first quads must stay as they are, the view resting, before they are kept
+// in a picture of their own.
+constexpr int kSteadyGroundFrames = 30;
 // Frames a zoom's view must rest before the world is drawn sharp again, and the bands (frames)
 // that drawing takes.
 constexpr int kSettleFrames = 2;
@@ -163,6 +170,33 @@ struct GlRenderer::State {
     size_t underQuads = 0;
     size_t steadyQuads = 0;  // the first quads that stayed as they are for `steadyFrames`
     int steadyFrames = 0;
+    // The world's first `groundQuads` quads drawn alone over the clear colour, while they stay
+    // as they are and the view rests: the ground and what lies flat on it under everything that
+    // moves. A damaged rectangle of the world starts from it rather than from the clear colour,
+    // and draws only the quads after them. 0: not in use.
+    KeptPicture ground;
+    size_t groundQuads = 0;
+    size_t steadyGround = 0;  // the first quads that stayed as they are for `steadyGroundFrames`
+    int steadyGroundFrames = 0;
+    uint64_t groundFollowed = 0;  // the last frame whose damage the ground was checked against
+    // Copies of kept pictures' rectangles, pixel for pixel, drawn as quads: the ground's into
+    // the world's, the world's (or the one under the interface) onto the screen, the world's
+    // under the interface. A blit would change the framebuffer twice each time, and a software
+    // rasteriser then finishes its work at once, waking its threads twice for every rectangle.
+    struct Copies {
+        GLuint buffer = 0;
+        std::vector<DrawVertex> quads;  // six vertices a rectangle, in the order asked for
+    };
+    Copies groundCopies, screenCopies, underCopies;
+    GLuint exactSampler = 0;  // nearest texels: a copy drawn 1:1 takes every pixel as it is
+    // Tiles of the kept picture that do not show the world as it is (FrameDamage's tiles, 1:
+    // out of date), and this frame's tiles wholly under an opaque picture of the interface
+    // (a curtain, a window's panel): the world is not drawn there while it stays hidden, and
+    // what it skipped is drawn once it shows (the curtain opening over a new base draws the
+    // base a strip a frame).
+    std::vector<uint8_t> stale, covered, worldTiles;
+    bool anyStale = false;
+    std::vector<ScreenRect> worldRects;  // what this frame redrew of the world (when not whole)
     bool scrolledSinceSweep = false;
     FrameDamage damage;  // the world's
     FrameDamage interfaceDamage{FrameDamage::Layer::INTERFACE};
@@ -188,12 +222,19 @@ struct GlRenderer::State {
     bool software = false;
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
+    void KeepGround(const DrawList& list, bool resting);
+    bool Cover(const DrawList& list);
+    void DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects);
     bool Compose(const DrawList& list, bool whole, int backBufferAge);
     void Presented(bool whole);
     std::optional<ClipMap> Zoom(const DrawList& list, Mat4& previousView, bool& ended);
     void DrawSharpBand();
     void DrawScaled(const DrawList& list, const ClipMap& map);
     void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
+    void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
+    void DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect);
+    void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler);
+    void WarmCopies();
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
     void SetAttributes();
     void SetTint(const float colour[4]);
@@ -268,6 +309,12 @@ bool GlRenderer::Init(std::string* error) {
     glBindVertexArray(s.vertexArray);
     glGenBuffers(1, &s.scaledQuad);
     glGenBuffers(1, &s.sharpBuffer);
+    for (State::Copies* c : {&s.groundCopies, &s.screenCopies, &s.underCopies}) glGenBuffers(1, &c->buffer);
+    glGenSamplers(1, &s.exactSampler);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(s.exactSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenBuffers(1, &s.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
     for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
@@ -286,11 +333,15 @@ void GlRenderer::Shutdown() {
     State& s = *_s;
     for (KeptPicture& p : s.pictures) s.FreePicture(p);
     s.FreePicture(s.under);
+    s.FreePicture(s.ground);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
     if (s.scaledQuad) glDeleteBuffers(1, &s.scaledQuad);
     if (s.sharpBuffer) glDeleteBuffers(1, &s.sharpBuffer);
+    for (State::Copies* c : {&s.groundCopies, &s.screenCopies, &s.underCopies})
+        if (c->buffer) glDeleteBuffers(1, &c->buffer);
+    if (s.exactSampler) glDeleteSamplers(1, &s.exactSampler);
     if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
     if (s.program) glDeleteProgram(s.program);
     s = State{};
@@ -318,6 +369,7 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         // The picture a pan moves into is let go once the view has rested a while.
         if (!s.scrolledSinceSweep && !s.zooming) s.FreePicture(s.pictures[1 - s.current]);
         if (!s.underQuads) s.FreePicture(s.under);
+        if (!s.groundQuads) s.FreePicture(s.ground);
         s.scrolledSinceSweep = false;
 #ifdef __GLIBC__
         // What the driver let go of since (pictures, a frame's working memory) goes back too.
@@ -390,8 +442,37 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     const bool follows = keptValid && SameView(keptView, previousView);
     keptView = list.viewProjection;
     keptValid = true;
-    if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && !KeepPicture(moved))) {
+    // A frame that changed too much to patch still keeps its ground while the view rests (a
+    // crowd moving over it); one seen another way has no unchanged quads to keep.
+    const bool resting = follows && !damage.Scrolled() && !redrawAll;
+    KeepGround(list, resting);
+    const bool hidden = Cover(list);
+    if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && (anyStale || !KeepPicture(moved)))) {
         glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+        if (hidden) {
+            // Where the interface hides it, the world waits until it shows.
+            worldTiles.assign(covered.size(), 1);
+            for (size_t t = 0; t < covered.size(); ++t) worldTiles[t] = !covered[t];
+            RectsOfTiles(worldTiles, w, h, FrameDamage::kMaxRects, worldRects);
+            stale = covered;
+            anyStale = true;
+            glEnable(GL_SCISSOR_TEST);
+            for (const ScreenRect& r : worldRects) DrawWithin(list, r, damage, true);
+            glDisable(GL_SCISSOR_TEST);
+            FrameNotes::Note("world drawn where it shows");
+            return true;
+        }
+        stale.clear();
+        anyStale = false;
+        if (groundQuads && resting) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, w, h);
+            Copy(ground.framebuffer, kept.framebuffer, {0, 0, w, h}, 0, 0);
+            DrawWithin(list, {0, 0, w, h}, damage, false, groundQuads);
+            glDisable(GL_SCISSOR_TEST);
+            FrameNotes::Note("world drawn whole over its ground");
+            return true;
+        }
         Clear(list);
         DrawBatches(list, 0, world);
         FrameNotes::Note("world drawn whole");
@@ -406,10 +487,132 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         scrolledSinceSweep = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, pictures[current].framebuffer);
-    glEnable(GL_SCISSOR_TEST);
-    for (const ScreenRect& r : damage.Rects()) DrawWithin(list, r, damage, true);
-    glDisable(GL_SCISSOR_TEST);
+    if (!anyStale && !hidden) {
+        worldTiles = damage.Tiles();
+        worldRects = damage.Rects();
+    } else {
+        // What changed or was skipped, where it shows; what changed where it is hidden waits.
+        const std::vector<uint8_t>& changed = damage.Tiles();
+        stale.resize(changed.size(), 0);
+        worldTiles.resize(changed.size());
+        anyStale = false;
+        for (size_t t = 0; t < changed.size(); ++t) {
+            const bool out = changed[t] || stale[t];
+            worldTiles[t] = out && !covered[t];
+            stale[t] = out && covered[t];
+            anyStale |= stale[t] != 0;
+        }
+        RectsOfTiles(worldTiles, w, h, FrameDamage::kMaxRects, worldRects);
+    }
+    DrawWorldWithin(list, worldRects);
     return damage.Scrolled();
+}
+
+// The world redrawn within `rects` of the kept picture (bound): from the kept ground where
+// there is one, else from the clear colour.
+void GlRenderer::State::DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects) {
+    glEnable(GL_SCISSOR_TEST);
+    if (groundQuads) PrepareCopies(groundCopies, rects);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const ScreenRect& r = rects[i];
+        if (groundQuads) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            DrawCopy(groundCopies, ground, i);
+            DrawWithin(list, r, damage, false, groundQuads);
+        } else {
+            DrawWithin(list, r, damage, true);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The tiles wholly under an opaque part of a picture of the interface this frame, into
+// `covered`; false when there are none (or the world is always drawn whole).
+bool GlRenderer::State::Cover(const DrawList& list) {
+    const int columns = (width + FrameDamage::kTile - 1) / FrameDamage::kTile;
+    const int rows = (height + FrameDamage::kTile - 1) / FrameDamage::kTile;
+    covered.assign(static_cast<size_t>(columns) * rows, 0);
+    if (redrawAll) return false;
+    // The world's quads must all be whole for drawing them by their boxes.
+    const size_t world = std::min(list.uiFirstBatch, list.batches.size());
+    for (size_t b = 0; b < world; ++b)
+        if (list.batches[b].vertexCount % 6 || list.batches[b].firstVertex + list.batches[b].vertexCount > list.vertices.size())
+            return false;
+    const Mat4& m = list.uiProjection;
+    for (size_t b = world; b < list.batches.size(); ++b) {
+        const DrawBatch& batch = list.batches[b];
+        if (!batch.texture) continue;
+        const auto it = textures.find(batch.texture->id);
+        if (it == textures.end()) continue;  // not drawn yet: nothing is known of its pixels
+        const GpuTexture& gpu = it->second;
+        if (gpu.tint[3] != 1 || (!gpu.opaque && gpu.opaqueV0 >= gpu.opaqueV1)) continue;
+        const float v0 = gpu.opaque ? 0.0f : gpu.opaqueV0, v1 = gpu.opaque ? 1.0f : gpu.opaqueV1;
+        const uint32_t end = std::min<uint32_t>(batch.firstVertex + batch.vertexCount, static_cast<uint32_t>(list.vertices.size()));
+        for (uint32_t q = batch.firstVertex; q + 6 <= end; q += 6) {
+            const DrawVertex* v = &list.vertices[q];
+            // An upright rectangle on the screen whose v runs with its height, every corner opaque.
+            float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+            bool solid = true;
+            Vec3 p[6];
+            for (int k = 0; k < 6; ++k) {
+                p[k] = m.MultiplyPoint({v[k].x, v[k].y, v[k].z});
+                p[k].x = (p[k].x * 0.5f + 0.5f) * static_cast<float>(width);
+                p[k].y = (p[k].y * 0.5f + 0.5f) * static_cast<float>(height);
+                x0 = std::min(x0, p[k].x), x1 = std::max(x1, p[k].x), y0 = std::min(y0, p[k].y), y1 = std::max(y1, p[k].y);
+                solid = solid && v[k].a == 255;
+            }
+            float vBottom = 0, vTop = 0;
+            for (int k = 0; k < 6; ++k) (p[k].y == y0 ? vBottom : vTop) = v[k].v;
+            for (int k = 0; k < 6 && solid; ++k)
+                solid = (p[k].x == x0 || p[k].x == x1) && (p[k].y == y0 || p[k].y == y1) &&
+                        v[k].v == (p[k].y == y0 ? vBottom : vTop);
+            if (!solid || !(x1 > x0) || !(y1 > y0) || vBottom == vTop) continue;
+            // The screen rows whose v lies within the opaque rows.
+            const auto yAt = [&](float vv) { return y0 + (vv - vBottom) / (vTop - vBottom) * (y1 - y0); };
+            const float ya = yAt(v0), yb = yAt(v1);
+            const float top = std::min(y1, std::max(ya, yb)), bottomY = std::max(y0, std::min(ya, yb));
+            const int tx0 = (static_cast<int>(std::ceil(x0)) + FrameDamage::kTile - 1) / FrameDamage::kTile;
+            const int tx1 = static_cast<int>(std::floor(x1)) / FrameDamage::kTile;
+            const int ty0 = (static_cast<int>(std::ceil(bottomY)) + FrameDamage::kTile - 1) / FrameDamage::kTile;
+            const int ty1 = static_cast<int>(std::floor(top)) / FrameDamage::kTile;
+            for (int ty = std::max(ty0, 0); ty < std::min(ty1, rows); ++ty)
+                for (int tx = std::max(tx0, 0); tx < std::min(tx1, columns); ++tx) covered[static_cast<size_t>(ty) * columns + tx] = 1;
+        }
+    }
+    // A few buttons and bars hide too little to be worth leaving the world out of date under
+    // them (a zoom cannot start from a picture that is).
+    const auto hidden = static_cast<size_t>(std::count(covered.begin(), covered.end(), 1));
+    if (static_cast<float>(hidden) < kWorthKeeping * static_cast<float>(covered.size())) {
+        std::fill(covered.begin(), covered.end(), 0);
+        return false;
+    }
+    return true;
+}
+
+// Keeps the picture of the world's unchanging first quads: made once they have stayed as they
+// are for a while with the view resting (`resting`: this frame's damage follows the last
+// frame's picture without a pan), let go as soon as one of them changes or the view moves.
+// Redrawing a damaged rectangle from it gives the pixels drawing every quad there would.
+void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
+    const size_t prefix = resting && groundFollowed + 1 == frame ? damage.UnchangedPrefix() : 0;
+    groundFollowed = frame;
+    if (prefix < groundQuads || !resting) groundQuads = 0;
+    steadyGround = prefix == 0 ? 0 : steadyGroundFrames ? std::min(steadyGround, prefix) : prefix;
+    steadyGroundFrames = steadyGround == 0 ? 0 : steadyGroundFrames + 1;
+    // Not made on a frame that draws the whole screen anyway, nor while the world is out of date
+    // under the interface (a curtain opening): each is costly enough alone.
+    if (groundQuads || steadyGroundFrames < kSteadyGroundFrames || anyStale || interfaceDamage.Full() ||
+        !KeepPicture(ground))
+        return;
+    const auto started = std::chrono::steady_clock::now();
+    glBindFramebuffer(GL_FRAMEBUFFER, ground.framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    WarmCopies();
+    DrawWithin(list, {0, 0, width, height}, damage, true, 0, steadyGround);
+    glDisable(GL_SCISSOR_TEST);
+    groundQuads = steadyGround;
+    FrameNotes::Note("ground kept",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 }
 
 // The screen from the kept picture and the interface: whole, or where this frame changed
@@ -419,13 +622,14 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
     whole = whole || redrawAll || interfaceDamage.Full() || backBufferAge < 1 || backBufferAge > kAges;
     for (int age = 1; !whole && age < backBufferAge; ++age) whole = shownWhole[age - 1];
     KeepInterfaceUnder(list, whole);
-    const GLuint picture = underQuads ? under.framebuffer : pictures[current].framebuffer;
+    const KeptPicture& picture = underQuads ? under : pictures[current];
     const ScreenRect screen{0, 0, width, height};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (whole) {
         FrameNotes::Note("screen drawn whole");
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, width, height);
-        Copy(picture, 0, screen, 0, 0);
+        Copy(picture.framebuffer, 0, screen, 0, 0);  // whole, a blit is a plain copy of memory
         DrawWithin(list, screen, interfaceDamage, false, underQuads);
         glDisable(GL_SCISSOR_TEST);
         Presented(true);
@@ -434,7 +638,7 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
     // What this frame changed, kept for the frames after it, and with the frames before it
     // that the back buffer has not seen.
     std::vector<uint8_t>& now = shown[kAges - 1];
-    now = damage.Tiles();
+    now = worldTiles;
     const std::vector<uint8_t>& ui = interfaceDamage.Tiles();
     bool any = false;
     for (size_t t = 0; t < now.size(); ++t) any |= (now[t] |= t < ui.size() ? ui[t] : 0) != 0;
@@ -444,9 +648,11 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
         for (size_t t = 0; t < screenTiles.size() && t < shown[age - 1].size(); ++t) screenTiles[t] |= shown[age - 1][t];
     RectsOfTiles(screenTiles, width, height, FrameDamage::kMaxRects, screenRects);
     glEnable(GL_SCISSOR_TEST);
-    for (const ScreenRect& r : screenRects) {
-        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // a copy is cut by the scissor too
-        Copy(picture, 0, r, 0, 0);
+    PrepareCopies(screenCopies, screenRects);
+    for (size_t i = 0; i < screenRects.size(); ++i) {
+        const ScreenRect& r = screenRects[i];
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        DrawCopy(screenCopies, picture, i);
         DrawWithin(list, r, interfaceDamage, false, underQuads);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -474,17 +680,23 @@ void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
         underQuads = 0;
         return;
     }
-    const GLuint world = pictures[current].framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, under.framebuffer);
     glEnable(GL_SCISSOR_TEST);
-    const auto patch = [&](const ScreenRect& r) {
-        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        Copy(world, under.framebuffer, r, 0, 0);
-        DrawWithin(list, r, interfaceDamage, false, 0, made);
-    };
-    if (whole || fresh || made != underQuads)
-        patch({0, 0, width, height});
-    else
-        for (const ScreenRect& r : damage.Rects()) patch(r);
+    const ScreenRect screen{0, 0, width, height};
+    if (whole || fresh || made != underQuads) {
+        if (fresh) WarmCopies();
+        glScissor(0, 0, width, height);
+        Copy(pictures[current].framebuffer, under.framebuffer, screen, 0, 0);
+        DrawWithin(list, screen, interfaceDamage, false, 0, made);
+    } else {
+        PrepareCopies(underCopies, worldRects);
+        for (size_t i = 0; i < worldRects.size(); ++i) {
+            const ScreenRect& r = worldRects[i];
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            DrawCopy(underCopies, pictures[current], i);
+            DrawWithin(list, r, interfaceDamage, false, 0, made);
+        }
+    }
     glDisable(GL_SCISSOR_TEST);
     underQuads = made;
 }
@@ -518,7 +730,7 @@ void GlRenderer::State::Copy(GLuint from, GLuint to, const ScreenRect& r, int dx
 std::optional<ClipMap> GlRenderer::State::Zoom(const DrawList& list, Mat4& previousView, bool& ended) {
     ended = false;
     const bool moved = !SameView(previousView, list.viewProjection);
-    const bool starts = !zooming && keptValid && SameView(keptView, previousView) && moved && damage.Full() &&
+    const bool starts = !zooming && !anyStale && keptValid && SameView(keptView, previousView) && moved && damage.Full() &&
                         !damage.Scrolled();
     if (redrawAll || !keptValid || (!zooming && !starts)) return std::nullopt;
     zooming = true;
@@ -619,6 +831,13 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
                                    {x0, y1, 0, 0, 0, 255, 255, 255, 255}, {x1, y1, 0, 1, 0, 255, 255, 255, 255}};
     glBindBuffer(GL_ARRAY_BUFFER, scaledQuad);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    DrawKeptQuad(scaledQuad, 0, picture, 0);
+}
+
+// The quad of six vertices from `first` in `buffer`, in clip space, showing a kept picture
+// opaque through `sampler` (0: the picture's own filtering) on the bound framebuffer.
+void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     SetAttributes();
     const Mat4 identity;
     glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &identity.m[0][0]);
@@ -627,9 +846,45 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
     SetTint(white);
     SetBlending(false);
     glBindTexture(GL_TEXTURE_2D, picture.color);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (sampler) glBindSampler(0, sampler);
+    glDrawArrays(GL_TRIANGLES, first, 6);
+    if (sampler) glBindSampler(0, 0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
+}
+
+// The quads that copy `rects` of a kept picture to the same place in another, into the
+// buffer at once: writing it again for each one would have the driver finish every draw
+// that reads it first.
+void GlRenderer::State::PrepareCopies(Copies& copies, std::span<const ScreenRect> rects) {
+    copies.quads.clear();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (const ScreenRect& r : rects) {
+        // Clip space and texture coordinates of the corners; the shader flips v.
+        const float x0 = r.x0 / w * 2 - 1, x1 = r.x1 / w * 2 - 1, y0 = r.y0 / h * 2 - 1, y1 = r.y1 / h * 2 - 1;
+        const float u0 = r.x0 / w, u1 = r.x1 / w, v0 = 1 - r.y0 / h, v1 = 1 - r.y1 / h;
+        const DrawVertex corners[6] = {{x0, y0, 0, u0, v0, 255, 255, 255, 255}, {x1, y1, 0, u1, v1, 255, 255, 255, 255},
+                                       {x1, y0, 0, u1, v0, 255, 255, 255, 255}, {x0, y0, 0, u0, v0, 255, 255, 255, 255},
+                                       {x0, y1, 0, u0, v1, 255, 255, 255, 255}, {x1, y1, 0, u1, v1, 255, 255, 255, 255}};
+        copies.quads.insert(copies.quads.end(), std::begin(corners), std::end(corners));
+    }
+    if (copies.quads.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, copies.buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.quads.size() * sizeof(DrawVertex)),
+                 copies.quads.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+}
+
+// Rectangle `rect` of those prepared, copied from `from` into the bound framebuffer, opaque.
+void GlRenderer::State::DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect) {
+    DrawKeptQuad(copies.buffer, static_cast<GLint>(rect * 6), from, exactSampler);
+}
+
+// The driver builds a program for the first copy texel for texel into a picture: one pixel of
+// the bound picture now (about to be drawn whole), rather than a hitch at the first rectangle.
+void GlRenderer::State::WarmCopies() {
+    glScissor(0, 0, 1, 1);
+    DrawKeptQuad(scaledQuad, 0, pictures[current], exactSampler);
 }
 
 // A kept picture at the drawable's size; false (nothing kept) if the driver refuses.
@@ -663,10 +918,11 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // So does the first zoom's drawing of the picture scaled: a pixel of the screen now (the
     // screen is drawn whole after a new picture of the world anyway).
-    if (complete && &p != &under) {
+    if (complete && &p != &under && &p != &ground) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
         DrawPicture(p, -1, -1, 1, 1);
+        DrawKeptQuad(scaledQuad, 0, p, exactSampler);  // and the first copy texel for texel
         glDisable(GL_SCISSOR_TEST);
     }
     if (!complete) {
@@ -781,6 +1037,21 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glBindTexture(GL_TEXTURE_2D, gpu.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gpu.opaque = t.opaque;
+    if (!t.opaque) {
+        // Rows top first; v runs from the bottom.
+        int best = 0, bestEnd = 0;
+        for (int y = 0, run = 0; y < t.height; ++y) {
+            const uint8_t* row = &t.pixels[static_cast<size_t>(y) * t.width * 4];
+            bool solid = true;
+            for (int x = 0; x < t.width && solid; ++x) solid = row[x * 4 + 3] == 255;
+            run = solid ? run + 1 : 0;
+            if (run > best) best = run, bestEnd = y + 1;
+        }
+        if (best > 2) {
+            gpu.opaqueV0 = static_cast<float>(t.height - bestEnd + 1) / static_cast<float>(t.height);
+            gpu.opaqueV1 = static_cast<float>(t.height - (bestEnd - best) - 1) / static_cast<float>(t.height);
+        }
+    }
     // Pictures come readied for filtering where they were decoded; one made otherwise is readied
     // here, on a copy.
     std::vector<uint8_t> readied;
