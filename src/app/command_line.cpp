@@ -2,9 +2,12 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "app/version.h"
 
 namespace {
 int Fail(const std::string& message) {
@@ -24,6 +27,18 @@ std::optional<std::string> CheckOutput(const std::string& option, const std::str
     return std::nullopt;
 }
 
+// A count of frames: a whole number, at least `least`, said plainly when it is not.
+CLI::Validator Count(long long least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            long long n = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (error == std::errc() && end == text.data() + text.size() && n >= least) return "";
+            return "expected a whole number of " + std::to_string(least) + " or more, got " + text;
+        },
+        "");
+}
+
 std::optional<std::string> CheckInput(const std::string& option, const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::error_code ec;
@@ -32,33 +47,59 @@ std::optional<std::string> CheckInput(const std::string& option, const std::stri
 }
 }  // namespace
 
+std::string VersionLine() {
+    const std::string revision = STOCKADE_GIT_REVISION;
+    return std::string("stockade ") + STOCKADE_VERSION + (revision.empty() ? "" : " (git " + revision + ")");
+}
+
 ParseResult ParseCommandLine(int argc, char** argv) {
     ParseResult result;
     AppOptions& o = result.options;
     CLI::App app{"Stockade: build a base, train an army, raid the enemy.", "stockade"};
-    app.add_flag("--headless", o.headless, "Run without a window (fixed time step)");
-    app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", o.seed, "Random seed (default: from the clock; printed at start)");
-    app.add_option("--data-dir", o.dataDir, "Where the saved game (StreamingAssets/db.json) lives");
-    app.add_option("--dump-state", o.dumpState, "Write a JSON snapshot of the game at exit");
-    app.add_option("--audio-out", o.audioOut, "Write everything the game played to a WAV file (headless)");
-    app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
-    app.add_option("--script", o.script, "Feed timed input from a file");
-    app.add_option("--record", o.record, "Write the player's input in the --script format (window)");
-    app.add_option("--bench-frames", o.benchFrames, "After 60 frames loading the base, time this many and print the figures")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--frame-log", o.frameLog,
-                   "Write one line per frame: its time, its parts and what made it slow");
+    app.footer(
+        "Without --headless the game plays in a window. Bad arguments or unreadable paths print one "
+        "line and exit with status 2.");
+    // The groups and their order are those of the README's command line.
+    const std::string playing = "Playing", input = "Scripted input", output = "Output",
+                      measuring = "Measuring", cards = "Test cards", about = "About";
+    // An option with a value, shown as `--name VALUE` in its group.
+    auto option = [&app](const char* name, auto& target, const char* help, const char* value,
+                         const std::string& group) {
+        return app.add_option(name, target, help)->type_name(value)->group(group);
+    };
+    app.add_flag("--headless", o.headless, "Run without a window (fixed time step)")->group(playing);
+    option("--frames", o.frames, "Run this many frames, then exit", "N", playing)->check(Count(0));
+    option("--seed", o.seed, "Random seed (default: from the clock; printed at start)", "S", playing);
+    option("--data-dir", o.dataDir, "Where the saved game (StreamingAssets/db.json) lives", "DIR", playing);
     std::string size;
-    app.add_option("--size", size, "Window size, WxH (default 1280x720)");
+    option("--size", size, "Window size (default 1280x720)", "WxH", playing);
+    option("--script", o.script, "Feed timed input from a file", "FILE", input);
+    option("--record", o.record, "Write the player's input in the --script format (window)", "FILE", input);
+    option("--dump-state", o.dumpState, "Write a JSON snapshot of the game at exit", "FILE", output);
+    option("--audio-out", o.audioOut, "Write everything the game played to a WAV file (headless)", "FILE", output);
+    option("--screenshot", o.screenshot, "Write a PNG of the last frame", "FILE", output);
+    option("--bench-frames", o.benchFrames, "After 60 frames loading the base, time this many and print the figures",
+           "N", measuring)
+        ->check(Count(1));
+    option("--frame-log", o.frameLog, "Write one line per frame: its time, its parts and what made it slow", "FILE",
+           measuring);
     app.add_flag("--render-test", result.renderTest,
-                 "Show a test card of every kind of picture and widget (checks a window)");
-    app.add_flag("--ui-test", result.uiTest, "Show the interface test card over the game: bars, buttons, a shop");
+                 "Show a test card of every kind of picture and widget (checks a window)")
+        ->group(cards);
+    app.add_flag("--ui-test", result.uiTest,
+                 "Show the interface test card over the game: bars, buttons, a shop")
+        ->group(cards);
+    app.set_help_flag("-h,--help", "Print this help and exit")->group(about);
+    app.set_version_flag("--version", VersionLine(), "Print the version and exit")->group(about);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::printf("%s", app.help().c_str());
+        result.exitStatus = 0;
+        return result;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
         result.exitStatus = 0;
         return result;
     } catch (const CLI::ParseError& e) {

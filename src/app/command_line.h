@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "host/app.h"
 
@@ -16,3 +17,6 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(int argc, char** argv);
+
+// What --version prints: "stockade 0.1", with " (git REVISION)" when built from a git checkout.
+std::string VersionLine();

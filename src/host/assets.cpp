@@ -1,8 +1,10 @@
 // Asset search path and loaders.
 #include "host/assets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -15,6 +17,29 @@
 namespace {
 std::vector<std::string> g_override;
 
+#ifdef STOCKADE_BUILD_TREE
+// The installed asset folder of a program that runs from <prefix>/bin: <prefix>/share/stockade,
+// when it exists. Nothing for a program inside the build tree it was built in, which keeps to the
+// build's own folders, so that an older install never stands in for what was just built.
+std::optional<std::filesystem::path> InstalledFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty()) return std::nullopt;
+    const fs::path tree = fs::weakly_canonical(STOCKADE_BUILD_TREE, ec);
+    if (!ec) {
+        const auto [end, at] = std::mismatch(tree.begin(), tree.end(), program.begin(), program.end());
+        if (end == tree.end()) return std::nullopt;
+    }
+    fs::path share = program.parent_path().parent_path() / "share" / "stockade";
+    if (!fs::is_directory(share, ec)) return std::nullopt;
+    return share;
+}
+#endif
+
+// STOCKADE_ASSET_PATH first; then an installed program's own folder alone (it needs no source
+// tree); otherwise, in the build tree or for a copy of the program elsewhere, the build's
+// generated pictures and sounds, then the source tree's catalogues.
 std::vector<std::string> DefaultPath() {
     std::vector<std::string> folders;
     if (const char* env = std::getenv("STOCKADE_ASSET_PATH")) {
@@ -22,6 +47,13 @@ std::vector<std::string> DefaultPath() {
         for (std::string f; std::getline(in, f, ':');)
             if (!f.empty()) folders.push_back(f);
     }
+#ifdef STOCKADE_BUILD_TREE
+    static const std::optional<std::filesystem::path> installed = InstalledFolder();
+    if (installed) {
+        folders.push_back(installed->string());
+        return folders;
+    }
+#endif
     folders.push_back(STOCKADE_GENERATED_ASSETS);
     folders.push_back(STOCKADE_SOURCE_ASSETS);
     return folders;

@@ -1,6 +1,7 @@
-// Assets by name: the game's catalogues, sounds and (later) pictures, found on a
-// search path of folders: generated art and sounds from the build, then the
-// hand-authored files of the source tree.
+// Assets by name: the game's catalogues, sounds and pictures, found on a search path of
+// folders. An installed program (<prefix>/bin/stockade) searches <prefix>/share/stockade alone;
+// one in its build tree, or a copy of it elsewhere, the generated art and sounds of the build,
+// then the hand-authored files of the source tree.
 //
 //   std::optional<std::string> text = Assets::LoadText("ItemsCollection");   // ItemsCollection.json
 //   std::shared_ptr<const AudioClip> tap = Assets::LoadClip("Sounds/Tap1"); // Sounds/Tap1.wav

@@ -7,7 +7,8 @@
 // Usage:
 //   artgen OUT_DIR                                  every picture, under OUT_DIR/Sprites and OUT_DIR/UI
 //   artgen --catalogue FILE                         the sprite catalogue matching those pictures
-//   artgen --icons DIR                              the game's icon, DIR/icon-64.png and DIR/icon-192.png
+//   artgen --icons DIR [SIZE...]                    the game's icon as DIR/icon-SIZE.png, a square of
+//                                                   SIZE pixels for each size (default: 64 and 192)
 //   artgen --contact-sheet FILE.png [--assets DIR]  every catalogue sprite on one page, labelled
 //   artgen --preview FILE.png [--scene FILE.json] [--assets DIR]
 //                                                   a base laid out roughly as the game shows it
@@ -549,7 +550,7 @@ int Preview(const fs::path& out, std::optional<fs::path> assets, std::vector<Pla
 
 int Usage(const std::string& why) {
     std::cerr << "artgen: " << why
-              << " (usage: artgen OUT_DIR | --catalogue FILE | --icons DIR | --contact-sheet FILE.png [--assets DIR] | --preview "
+              << " (usage: artgen OUT_DIR | --catalogue FILE | --icons DIR [SIZE...] | --contact-sheet FILE.png [--assets DIR] | --preview "
                  "FILE.png [--scene FILE.json] [--assets DIR])\n";
     return 2;
 }
@@ -612,8 +613,8 @@ void PaintIcon(cairo_t* cr, double size) {
     cairo_fill(cr);
 }
 
-int Icons(const fs::path& dir) {
-    for (int size : {64, 192}) {
+int Icons(const fs::path& dir, const std::vector<int>& sizes) {
+    for (int size : sizes) {
         Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
         cairo_t* cr = cairo_create(surface.get());
         PaintIcon(cr, size);
@@ -658,8 +659,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "--icons") {
-        if (args.size() != 2 || args[1].empty()) return Usage("--icons takes one folder");
-        return Icons(args[1]);
+        if (args.size() < 2 || args[1].empty() || args[1][0] == '-') return Usage("--icons takes a folder");
+        // Without sizes, those of the browser's page.
+        std::vector<int> sizes;
+        for (size_t i = 2; i < args.size(); ++i) {
+            int size = 0;
+            const std::string& a = args[i];
+            const auto [end, error] = std::from_chars(a.data(), a.data() + a.size(), size);
+            if (error != std::errc() || end != a.data() + a.size() || size < 16 || size > 1024)
+                return Usage("an icon size is a number of pixels from 16 to 1024, not " + a);
+            sizes.push_back(size);
+        }
+        if (sizes.empty()) sizes = {64, 192};
+        return Icons(args[1], sizes);
     }
     if (mode == "--contact-sheet" || mode == "--preview") {
         if (args.size() < 2 || args[1].empty() || args[1][0] == '-') return Usage(mode + " takes an output file");

@@ -16,6 +16,7 @@
 
 #include "data/items_collection.h"
 #include "data/sprite_collection.h"
+#include "host/assets.h"
 #include "host/random.h"
 #include "host/storage.h"
 
@@ -60,8 +61,12 @@ std::optional<Common::State> ParseState(const std::string& s) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Edits the item catalogue of Stockade.", "item_editor"};
-    std::string file = std::string(STOCKADE_SOURCE_ASSETS) + "/ItemsCollection.json";
-    std::string spriteFile = std::string(STOCKADE_SOURCE_ASSETS) + "/SpriteCollection.json";
+    // By default the catalogues the game reads: the source tree's from a build, the installed ones
+    // (<prefix>/share/stockade) from an install.
+    std::string file =
+        Assets::Find("ItemsCollection", ".json").value_or(STOCKADE_SOURCE_ASSETS "/ItemsCollection.json");
+    std::string spriteFile =
+        Assets::Find("SpriteCollection", ".json").value_or(STOCKADE_SOURCE_ASSETS "/SpriteCollection.json");
     app.add_option("--file", file, "The item catalogue to edit");
     app.add_option("--sprites", spriteFile, "The sprite catalogue that sprite ids come from");
     app.require_subcommand(1);
