@@ -160,8 +160,10 @@ def main():
         _, _, built = play(os.path.join(args.build, "stockade"), root, "built", env)
         check(state == built, "the installed game played another game than the build's")
         if shutil.which("xvfb-run"):
+            # The window system's libraries keep a few allocations to the end, which a leak check
+            # of a sanitized build would count against the game.
             window = run(["xvfb-run", "-a", stockade, "--frames", "3", "--data-dir", os.path.join(root, "window")],
-                         cwd=root, env=env)
+                         cwd=root, env=dict(env, ASAN_OPTIONS="detect_leaks=0"))
             check(window.returncode == 0, f"the installed game's window: status {window.returncode}: {window.stderr}")
 
         # With its asset folder emptied the installed game finds nothing: it never falls back on
