@@ -64,7 +64,7 @@ class Chromium:
                                             preexec_fn=_die_with_parent)
         except OSError as e:
             self._log.close()
-            raise CdpError(f"cannot start {CHROMIUM}: {e} (scripts/setup installs chromium)")
+            raise CdpError(f"cannot start {CHROMIUM}: {e} (scripts/setup test installs chromium)")
         atexit.register(self.close)
         self._pages = []
         try:

@@ -67,7 +67,7 @@ def check_desktop_files(usr):
     entry = os.path.join(usr, "share/applications/stockade.desktop")
     metainfo = os.path.join(usr, f"share/metainfo/{APP_ID}.metainfo.xml")
     for command in (["desktop-file-validate", entry], ["appstreamcli", "validate", "--no-net", metainfo]):
-        check(shutil.which(command[0]), f"{command[0]} is missing: scripts/setup installs it")
+        check(shutil.which(command[0]), f"{command[0]} is missing: scripts/setup test installs it")
         result = run(command)
         check(result.returncode == 0, f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
     with open(entry) as f:
