@@ -232,7 +232,8 @@ struct GlRenderer::State {
     void DrawScaled(const DrawList& list, const ClipMap& map);
     void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
     void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
-    void DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect);
+    void PatchRects(const DrawList& list, Copies& copies, const KeptPicture& from, std::span<const ScreenRect> rects,
+                    const FrameDamage& layer, size_t fromQuad, size_t toQuad = SIZE_MAX);
     void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler);
     void WarmCopies();
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
@@ -451,7 +452,7 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
         if (hidden) {
             // Where the interface hides it, the world waits until it shows.
-            worldTiles.assign(covered.size(), 1);
+            worldTiles.resize(covered.size());
             for (size_t t = 0; t < covered.size(); ++t) worldTiles[t] = !covered[t];
             RectsOfTiles(worldTiles, w, h, FrameDamage::kMaxRects, worldRects);
             stale = covered;
@@ -512,17 +513,10 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
 // there is one, else from the clear colour.
 void GlRenderer::State::DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects) {
     glEnable(GL_SCISSOR_TEST);
-    if (groundQuads) PrepareCopies(groundCopies, rects);
-    for (size_t i = 0; i < rects.size(); ++i) {
-        const ScreenRect& r = rects[i];
-        if (groundQuads) {
-            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-            DrawCopy(groundCopies, ground, i);
-            DrawWithin(list, r, damage, false, groundQuads);
-        } else {
-            DrawWithin(list, r, damage, true);
-        }
-    }
+    if (groundQuads)
+        PatchRects(list, groundCopies, ground, rects, damage, groundQuads);
+    else
+        for (const ScreenRect& r : rects) DrawWithin(list, r, damage, true);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -648,13 +642,7 @@ bool GlRenderer::State::Compose(const DrawList& list, bool whole, int backBuffer
         for (size_t t = 0; t < screenTiles.size() && t < shown[age - 1].size(); ++t) screenTiles[t] |= shown[age - 1][t];
     RectsOfTiles(screenTiles, width, height, FrameDamage::kMaxRects, screenRects);
     glEnable(GL_SCISSOR_TEST);
-    PrepareCopies(screenCopies, screenRects);
-    for (size_t i = 0; i < screenRects.size(); ++i) {
-        const ScreenRect& r = screenRects[i];
-        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        DrawCopy(screenCopies, picture, i);
-        DrawWithin(list, r, interfaceDamage, false, underQuads);
-    }
+    PatchRects(list, screenCopies, picture, screenRects, interfaceDamage, underQuads);
     glDisable(GL_SCISSOR_TEST);
     Presented(false);
     return true;
@@ -689,13 +677,7 @@ void GlRenderer::State::KeepInterfaceUnder(const DrawList& list, bool whole) {
         Copy(pictures[current].framebuffer, under.framebuffer, screen, 0, 0);
         DrawWithin(list, screen, interfaceDamage, false, 0, made);
     } else {
-        PrepareCopies(underCopies, worldRects);
-        for (size_t i = 0; i < worldRects.size(); ++i) {
-            const ScreenRect& r = worldRects[i];
-            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-            DrawCopy(underCopies, pictures[current], i);
-            DrawWithin(list, r, interfaceDamage, false, 0, made);
-        }
+        PatchRects(list, underCopies, pictures[current], worldRects, interfaceDamage, 0, made);
     }
     glDisable(GL_SCISSOR_TEST);
     underQuads = made;
@@ -804,10 +786,10 @@ void GlRenderer::State::DrawScaled(const DrawList& list, const ClipMap& map) {
     // Its corners on the screen, in clip space and in pixels.
     const float x0 = map.offset.x - map.scale.x, x1 = map.offset.x + map.scale.x;
     const float y0 = map.offset.y - map.scale.y, y1 = map.offset.y + map.scale.y;
-    const auto px = [this](float clip, int size) {
+    const auto px = [](float clip, int size) {
         return std::clamp(static_cast<int>(std::floor((clip * 0.5f + 0.5f) * static_cast<float>(size))), 0, size);
     };
-    const auto pxUp = [this](float clip, int size) {
+    const auto pxUp = [](float clip, int size) {
         return std::clamp(static_cast<int>(std::ceil((clip * 0.5f + 0.5f) * static_cast<float>(size))), 0, size);
     };
     const int left = pxUp(x0, width), right = px(x1, width), bottom = pxUp(y0, height), top = px(y1, height);
@@ -875,9 +857,19 @@ void GlRenderer::State::PrepareCopies(Copies& copies, std::span<const ScreenRect
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
 }
 
-// Rectangle `rect` of those prepared, copied from `from` into the bound framebuffer, opaque.
-void GlRenderer::State::DrawCopy(const Copies& copies, const KeptPicture& from, size_t rect) {
-    DrawKeptQuad(copies.buffer, static_cast<GLint>(rect * 6), from, exactSampler);
+// Each of `rects` of the bound framebuffer made afresh (the scissor test on): `from` copied
+// there texel for texel, opaque, then the quads of `layer` from `fromQuad` to `toQuad` that
+// reach into it drawn over the copy.
+void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const KeptPicture& from,
+                                   std::span<const ScreenRect> rects, const FrameDamage& layer, size_t fromQuad,
+                                   size_t toQuad) {
+    PrepareCopies(copies, rects);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const ScreenRect& r = rects[i];
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // the copy is cut by the scissor too
+        DrawKeptQuad(copies.buffer, static_cast<GLint>(i * 6), from, exactSampler);
+        DrawWithin(list, r, layer, false, fromQuad, toQuad);
+    }
 }
 
 // The driver builds a program for the first copy texel for texel into a picture: one pixel of
