@@ -33,7 +33,9 @@ constexpr const char* kDumpFile = "/tmp/stockade-state.json";
 std::unique_ptr<AppRun> g_run;
 bool g_dump = false;
 int64_t g_frame = 0;
-bool g_homeBaseShown = false;
+// Frame notes are taken only to find the frame that first drew the home base, and are no
+// longer made once it came.
+bool g_watchingNotes = false;
 
 Json DumpGameState() { return SceneManager::instance ? SceneManager::instance->DumpState() : Json::object(); }
 
@@ -65,8 +67,9 @@ void Frame() {
         if (g_frame == 0) stockade_first_frame();
         // The page tells the time to the frame that first drew the home base (the frame log's
         // note of it), unless a frame log takes the notes itself.
-        if (!g_homeBaseShown && FrameNotes::Enabled() && FrameNotes::Take().find("home base built") != std::string::npos) {
-            g_homeBaseShown = true;
+        if (g_watchingNotes && FrameNotes::Take().find("home base built") != std::string::npos) {
+            g_watchingNotes = false;
+            FrameNotes::Enable(false);
             stockade_home_base(static_cast<int>(g_frame));
         }
         ++g_frame;
@@ -108,7 +111,8 @@ int main() {
         End(*status);
         return 0;
     }
-    if (parsed.options.frameLog.empty()) FrameNotes::Enable(true);
+    g_watchingNotes = parsed.options.frameLog.empty();
+    if (g_watchingNotes) FrameNotes::Enable(true);
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }

@@ -308,9 +308,3 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> CreateWebBackend(std::string*) { return std::make_unique<WebBackend>(); }
-
-// The desktop's window module has no place in a browser.
-std::unique_ptr<Backend> CreateSdlBackend(std::string* error) {
-    if (error) *error = "the browser build has no SDL window";
-    return nullptr;
-}
