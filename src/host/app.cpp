@@ -24,6 +24,7 @@
 #include "host/input_script.h"
 #include "host/log.h"
 #include "host/render.h"
+#include "host/settings.h"
 #include "host/storage.h"
 #include "host/ui_canvas.h"
 
@@ -182,6 +183,7 @@ Camera* MainCamera(const Engine& engine) {
 // (--size), so that a session recorded in a window of that size replays to the same picks.
 void FitCamera(const Engine& engine, const Backend& backend) {
     Canvas::SetScreenSize(backend.Width(), backend.Height());
+    Canvas::SetUiScale(engine.settings.UiScaleFactor());
     if (Camera* camera = MainCamera(engine)) camera->SetViewport(backend.Width(), backend.Height());
 }
 
@@ -214,6 +216,23 @@ struct AppRun::State {
     double startupMs = 0;
     FramePacer paced;
     int64_t f = 0;
+    SettingsFile settingsFile;
+    Settings applied;  // what the backend was last told
+
+    // The player's settings as they stand this frame: the mixer's gains (the focus may have
+    // gone), and whatever changed since the last frame told to the backend; the file follows.
+    void ApplySettings() {
+        const Settings& now = engine->settings;
+        const bool focused = engine->input.HasFocus();
+        engine->audio.SetGains(now.MusicGain(focused), now.EffectsGain(focused));
+        settingsFile.Offer(now, engine->clock.realtimeSinceStartup);
+        if (now == applied) return;
+        if (now.windowMode != applied.windowMode) backend->SetWindowMode(now.windowMode);
+        // A benchmark's frames run free whatever the player chose.
+        if (!bench && (now.vsync != applied.vsync || now.frameCap != applied.frameCap))
+            backend->SetFramePacing(now.vsync, now.frameCap);
+        applied = now;
+    }
 };
 
 AppRun::AppRun(const AppOptions& options, const GameHooks& hooks) : _s(std::make_unique<State>()) {
@@ -262,10 +281,15 @@ std::optional<int> AppRun::Start() {
         std::fprintf(stderr, "stockade: cannot open a window: %s\n", error.c_str());
         return 2;
     }
+    // A headless run plays with the defaults and reads no settings file unless one is named, so
+    // that what it writes (--dump-state, --audio-out) never depends on a player's file.
+    const std::string settingsPath =
+        !options.settings.empty() ? options.settings : window ? SettingsFile::DefaultPath() : "";
+    s.applied = s.settingsFile.Open(settingsPath);
     BackendConfig config;
     config.width = options.width;
     config.height = options.height;
-    config.vsync = !s.bench;
+    config.vsync = !s.bench && s.applied.vsync;
     if (!s.backend->Init(config, &error)) {
 #ifdef __EMSCRIPTEN__
         const char* hint = "";  // a page has nowhere else to run
@@ -276,6 +300,8 @@ std::optional<int> AppRun::Start() {
         s.backend.reset();
         return 2;
     }
+    if (s.applied.windowMode != WindowMode::WINDOWED) s.backend->SetWindowMode(s.applied.windowMode);
+    if (!s.bench && !s.applied.vsync) s.backend->SetFramePacing(false, s.applied.frameCap);
 
     if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
     if (s.hooks.claimDataFolder)
@@ -291,6 +317,7 @@ std::optional<int> AppRun::Start() {
     // What the scene's start-up pass notes is told with the first frame.
     FrameNotes::Enable(static_cast<bool>(s.frameLog));
     Engine& engine = s.engine.emplace();
+    engine.settings = s.applied;
     s.seed = options.seed ? *options.seed
                           : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine.random.Seed(s.seed);
@@ -319,6 +346,8 @@ bool AppRun::Step() {
     Backend& backend = *s.backend;
     const int64_t f = s.f;
     const auto start = SteadyClock::now();
+    // The game's own Quit ends the run before the next frame, as closing the window does.
+    if (engine.quitAsked) return false;
     engine.input.BeginFrame();
     s.recorder.SetFrame(f);
     if (!backend.PollEvents()) return false;
@@ -327,6 +356,7 @@ bool AppRun::Step() {
     const double dt = s.fixedStep ? kScriptedStep : backend.FrameSeconds();
     engine.Tick(dt, dt);
     const auto ticked = SteadyClock::now();
+    s.ApplySettings();
     // Sound nobody hears is not mixed, but every sound still plays on to its end.
     if (backend.HasAudioDevice() || engine.audio.Capturing())
         backend.QueueAudio(engine.audio.MixFor(dt));
@@ -406,6 +436,7 @@ int AppRun::Finish() {
         std::fprintf(stderr, "stockade: cannot write %s\n", options.audioOut.c_str());
         status = 1;
     }
+    s.settingsFile.Flush(engine.settings);
     engine.DestroyAll();
     s.engine.reset();
     FrameNotes::Enable(false);

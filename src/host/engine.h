@@ -24,6 +24,7 @@
 #include "host/random.h"
 #include "host/routine.h"
 #include "host/scene_object.h"
+#include "host/settings.h"
 
 struct Clock {
     double time = 0;                  // game seconds, scaled by timeScale
@@ -61,6 +62,8 @@ public:
     AudioMixer audio;
     Input input;  // fed by the backend (or an input script) between frames
     PhysicsScene physics;  // every box collider, for ray casts
+    Settings settings;     // the player's; the frame loop applies and keeps them as they change
+    bool quitAsked = false;  // the game asked to end the run, as closing the window does
 
     // --- Objects
     size_t RootCount() const { return _roots.size(); }
@@ -129,5 +132,6 @@ private:
 inline Clock& GameClock() { return Engine::Current().clock; }
 inline Random& GameRandom() { return Engine::Current().random; }
 inline Input& GameInput() { return Engine::Current().input; }
+inline Settings& GameSettings() { return Engine::Current().settings; }
 inline void Destroy(SceneObject* o) { Engine::Current().Destroy(o); }
 inline void Destroy(Component* c) { Engine::Current().Destroy(c); }

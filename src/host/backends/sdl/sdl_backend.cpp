@@ -157,6 +157,33 @@ public:
     int Height() const override { return _s.height; }
     bool HasWindow() const override { return true; }
 
+    void SetWindowMode(WindowMode mode) override {
+        if (!_s.window) return;
+        const Uint32 flags = mode == WindowMode::FULLSCREEN   ? SDL_WINDOW_FULLSCREEN
+                             : mode == WindowMode::BORDERLESS ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                              : 0;
+        // Exclusive full screen takes the desktop's own mode: the picture keeps its sharpness.
+        if (mode == WindowMode::FULLSCREEN) {
+            SDL_DisplayMode desktop;
+            if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_s.window), &desktop) == 0)
+                SDL_SetWindowDisplayMode(_s.window, &desktop);
+        }
+        if (SDL_SetWindowFullscreen(_s.window, flags) != 0)
+            Log::Error(std::string("The window cannot change to ") + (flags ? "full screen" : "a window") + ": " +
+                       SDL_GetError());
+        BeginFrame();
+        _s.shown = false;  // the back buffer is a new one
+    }
+
+    void SetFramePacing(bool vsync, int frameCap) override {
+        if (vsync) {
+            StartVsync();
+            return;
+        }
+        SDL_GL_SetSwapInterval(0);
+        _s.minFrameSeconds = frameCap > 0 ? 1.0 / frameCap : 0;
+    }
+
     // --- Drawing
 
     void Render(const DrawList& list) override {

@@ -108,6 +108,22 @@ public:
     int Height() const override { return _height; }
     bool HasWindow() const override { return true; }
 
+    // Both full-screen modes are the browser's full screen, asked for at the player's next key
+    // or tap (a page may only ask in answer to one); the pacing is the browser's own.
+    void SetWindowMode(WindowMode mode) override {
+        if (mode == WindowMode::WINDOWED) {
+            emscripten_exit_fullscreen();
+            return;
+        }
+        EmscriptenFullscreenStrategy strategy{};
+        strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
+        strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;  // FitCanvas sizes it each frame
+        strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
+        const EMSCRIPTEN_RESULT r = emscripten_request_fullscreen_strategy(kCanvas, EM_TRUE, &strategy);
+        if (r != EMSCRIPTEN_RESULT_SUCCESS && r != EMSCRIPTEN_RESULT_DEFERRED)
+            Log::Info("This page cannot go full screen (" + std::to_string(r) + ")");
+    }
+
     // --- Drawing
 
     void Render(const DrawList& list) override {
