@@ -183,7 +183,7 @@ Camera* MainCamera(const Engine& engine) {
 // (--size), so that a session recorded in a window of that size replays to the same picks.
 void FitCamera(const Engine& engine, const Backend& backend) {
     Canvas::SetScreenSize(backend.Width(), backend.Height());
-    Canvas::SetUiScale(engine.settings.UiScaleFactor());
+    Canvas::SetFixedScale(engine.settings.UiPixelsPerUnit());
     if (Camera* camera = MainCamera(engine)) camera->SetViewport(backend.Width(), backend.Height());
 }
 

@@ -20,7 +20,7 @@
 #include "host/storage.h"
 
 struct Settings {
-    static constexpr int kMinUiScale = 75, kMaxUiScale = 200;  // percent of the automatic size
+    static constexpr int kMinUiScale = 75, kMaxUiScale = 200;  // percent: hundredths of a pixel per canvas unit
     static constexpr int kFrameCaps[] = {30, 60, 120, 0};      // 0: no cap
 
     int masterVolume = 100, musicVolume = 100, effectsVolume = 100;  // 0 to 100
@@ -29,15 +29,17 @@ struct Settings {
     WindowMode windowMode = WindowMode::WINDOWED;
     bool vsync = true;
     int frameCap = 60;   // frames a second when vsync is off; 0 for no cap
-    int uiScale = 0;     // 0: automatic (the window's size decides); else kMinUiScale..kMaxUiScale
+    // 0: automatic (the window's size decides); else kMinUiScale..kMaxUiScale, the interface drawn
+    // at that share of the design's size in pixels, or smaller where the window cannot hold it.
+    int uiScale = 0;
     bool zoomToCursor = false;  // the wheel zooms about the pointer, a pinch about the fingers
     Json unknown = Json::object();  // members of the file the game does not know, kept as they were
 
     // What the mixer multiplies the tune and the effects by: exactly 1 at the defaults.
     float MusicGain(bool focused) const;
     float EffectsGain(bool focused) const;
-    // Pixels per canvas unit over the automatic size's (1 when automatic).
-    float UiScaleFactor() const { return uiScale == 0 ? 1.0f : static_cast<float>(uiScale) / 100.0f; }
+    // Pixels per canvas unit asked for; 0 when automatic.
+    float UiPixelsPerUnit() const { return static_cast<float>(uiScale) / 100.0f; }
 
     Json ToJson() const;
     // Every member read when it is there and usable; a note for each one that was not.

@@ -47,7 +47,7 @@ bool ClipQuad(UiRect& rect, UiRect& uv, const UiRect& clip) {
 
 namespace {
 float g_screenWidth = Canvas::kReferenceWidth, g_screenHeight = Canvas::kReferenceHeight;
-float g_uiScale = 1;
+float g_fixedScale = 0;
 
 UiNode ScreenNode() {
     UiNode n;
@@ -184,10 +184,11 @@ void Canvas::SetScreenSize(int width, int height) {
 Vec2 Canvas::ScreenSize() { return {g_screenWidth, g_screenHeight}; }
 
 float Canvas::ScaleFactor() {
-    return std::min(g_screenWidth / kSafeWidth, g_screenHeight / kReferenceHeight) * g_uiScale;
+    const float fits = std::min(g_screenWidth / kSafeWidth, g_screenHeight / kReferenceHeight);
+    return g_fixedScale > 0 ? std::min(fits, g_fixedScale) : fits;
 }
 
-void Canvas::SetUiScale(float share) { g_uiScale = share > 0 ? share : 1; }
+void Canvas::SetFixedScale(float pixelsPerUnit) { g_fixedScale = std::max(0.0f, pixelsPerUnit); }
 
 Vec2 Canvas::Size() { return ScreenSize() / ScaleFactor(); }
 

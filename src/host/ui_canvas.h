@@ -178,8 +178,9 @@ public:
     static void SetScreenSize(int width, int height);
     static Vec2 ScreenSize();
     static float ScaleFactor();  // pixels per canvas unit
-    // The player's interface size as a share of the automatic one (1: the rule above alone).
-    static void SetUiScale(float share);
+    // The player's interface size in pixels per canvas unit, never more than the rule above gives
+    // (so every window still fits); 0 for the rule alone.
+    static void SetFixedScale(float pixelsPerUnit);
     static Vec2 Size();          // the screen in canvas units
     // Live canvases, bottom first.
     static const std::vector<Canvas*>& All();

@@ -2,7 +2,8 @@
 // (a label, then sliders or a row of choices) and the keys with Quit on the right. Each control
 // writes GameSettings() when the player uses it and reads it back every frame, so the window
 // always shows what is in force (F11 included).
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,25 +175,30 @@ void BuildSettings(SceneObject& root) {
                      [&s] { return !s.vsync; });
     }
     const float scale = rows.Next("Interface");
+    // Automatic shows the size it gives now, which is also where leaving it starts from.
+    const auto automatic = [] {
+        return std::clamp(static_cast<int>(std::lround(Canvas::ScaleFactor() * 100)), Settings::kMinUiScale,
+                          Settings::kMaxUiScale);
+    };
     Choice(
         rows, "UiScaleAutoButton", kControls, scale, 88, "Auto", [&s] { return s.uiScale == 0; },
-        [&s] { s.uiScale = s.uiScale == 0 ? 100 : 0; });
+        [&s, automatic] { s.uiScale = s.uiScale == 0 ? automatic() : 0; });
     // The interface takes its new size once the slider is let go: resized under the finger, the
-    // track would slide away from it. Automatic shows as 100 % of the automatic size.
+    // track would slide away from it.
     struct Pending {
         int value = 100;
         bool moved = false;
     };
     auto pending = std::make_shared<Pending>();
-    rows.Refresh([pending, &s] {
+    rows.Refresh([pending, &s, automatic] {
         if (pending->moved && !Canvas::AnyPressHeld()) {
             s.uiScale = pending->value;
             pending->moved = false;
         }
-        if (!pending->moved) pending->value = s.uiScale == 0 ? 100 : s.uiScale;
+        if (!pending->moved) pending->value = s.uiScale == 0 ? automatic() : s.uiScale;
     });
-    SettingSlider(rows, "UiScaleSlider", scale, 196, Settings::kMinUiScale, Settings::kMaxUiScale, pending->value, "%",
-                  kControls + 96)
+    SettingSlider(rows, "UiScaleSlider", scale, 190, Settings::kMinUiScale, Settings::kMaxUiScale, pending->value, "%",
+                  kControls + 102)
         ->onValueChanged.Subscribe([pending](float) { pending->moved = true; });
     Choices<bool>(rows, rows.Next("Zoom to"), 160, s.zoomToCursor,
                   {{"ZoomToCentreButton", "View centre", false}, {"ZoomToCursorButton", "Pointer", true}});
