@@ -54,6 +54,21 @@ TEST_F(SettingsTest, WhatIsWrittenReadsBackAndUnknownMembersAreKept) {
     EXPECT_FALSE(Storage::FileExists(dir / "config/absent.json"));
 }
 
+TEST(SettingsGains, TheDefaultsMultiplyByOneAndMutingSilencesAtOnceOrWhileAway) {
+    Settings s;
+    EXPECT_EQ(s.MusicGain(true), 1.0f);
+    EXPECT_EQ(s.EffectsGain(false), 1.0f) << "away, yet not muted when away";
+    s.masterVolume = 50;
+    s.effectsVolume = 50;
+    EXPECT_FLOAT_EQ(s.MusicGain(true), 0.5f);
+    EXPECT_FLOAT_EQ(s.EffectsGain(true), 0.25f);
+    s.muteInBackground = true;
+    EXPECT_EQ(s.MusicGain(false), 0);
+    EXPECT_FLOAT_EQ(s.MusicGain(true), 0.5f);
+    s.mute = true;
+    EXPECT_EQ(s.EffectsGain(true), 0);
+}
+
 TEST_F(SettingsTest, AValueOutOfRangeOrOfTheWrongTypeIsMendedWithOneLine) {
     struct Case {
         const char* text;
