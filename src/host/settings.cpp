@@ -114,7 +114,7 @@ Settings Settings::FromJson(const Json& j, std::vector<std::string>* notes) {
         if (v->is_string() && v->get<std::string>() == "auto")
             s.uiScale = 0;
         else if (v->is_number())
-            r.Whole("uiScale", s.uiScale = 100, kMinUiScale, kMaxUiScale);
+            r.Whole("uiScale", s.uiScale, kMinUiScale, kMaxUiScale);  // a number is a size of its own
         else
             r.Note("uiScale", "is " + v->dump() + ", not \"auto\" or a percentage; it is \"auto\"");
     }
