@@ -18,6 +18,7 @@
 //   at FRAME press WIDGET                   taps the window widget of that name
 //   at FRAME reset                          every button up, every finger cancelled
 //   at FRAME quit                           ends the run before that frame, as closing the window does
+//   at FRAME hash H                         the state after that frame's tick (16 hex digits), checked
 //
 // Fingers and the pointer are separate: a touch screen reports its first finger as the
 // pointer as well, so a faithful touch writes both (a recording does).
@@ -33,11 +34,13 @@
 #include "host/input.h"
 
 struct ScriptStep {
-    enum class Kind { INPUT, PRESS_WIDGET, QUIT };
+    enum class Kind { INPUT, PRESS_WIDGET, QUIT, HASH };
     int64_t frame = 0;
     Kind kind = Kind::INPUT;
     InputAction input;   // INPUT
     std::string widget;  // PRESS_WIDGET
+    uint64_t hash = 0;   // HASH: the state hash a recording took after the frame's tick
+    int line = 0;        // HASH: its line in the script, for the message when a replay differs
     friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
 };
 
@@ -56,7 +59,7 @@ struct InputScript {
 
 class InputScriptPlayer {
 public:
-    explicit InputScriptPlayer(InputScript script) : _script(std::move(script)) {}
+    explicit InputScriptPlayer(InputScript script);
 
     // Feeds every step due by `frame` into `input` (widget presses go to the event system);
     // false when a quit step is due, which ends the run before this frame is played.
@@ -64,9 +67,17 @@ public:
     // Told of every widget press the script makes (--record writes them too).
     std::function<void(std::string_view)> onPressWidget;
 
+    // --- State hashes: Feed passes them by; the frame loop takes each after its frame's tick
+    bool HasHashes() const { return _hashes; }
+    // The next hash line of `frame` not taken yet (those of earlier frames are passed over);
+    // null when there is none.
+    const ScriptStep* TakeHash(int64_t frame);
+
 private:
     InputScript _script;
     size_t _next = 0;
+    size_t _nextHash = 0;
+    bool _hashes = false;
 };
 
 class InputRecorder {
@@ -75,6 +86,7 @@ public:
     void Listen(Input& input);
     void SetFrame(int64_t frame) { _frame = frame; }
     void RecordPressWidget(std::string_view widget);
+    void RecordHash(uint64_t hash);
     // The script of everything recorded, with `header` as comment lines and a quit at `endFrame`.
     std::string Text(std::string_view header, int64_t endFrame) const;
     const InputScript& Script() const { return _script; }
