@@ -137,11 +137,12 @@ TEST_F(ScriptedPlayTest, ASessionRecordedInAWindowReplaysHeadlessToTheSameState)
                                                           "at 80 wheel 2\nat 100 quit\n",
                                                           At({30, 0, 30}), At({35, 0, 33})));
     const std::string record = files / "rec.txt";
+    const std::string inAWindow =
+        "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x720x24'";
     Outcome window =
         Stockade("--seed 3 --data-dir " + (files / "w") + " --script " + script + " --record " + record +
                      " --dump-state " + (files / "w.json"),
-                 "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
-                 "'-screen 0 1280x720x24'");
+                 inAWindow);
     ASSERT_EQ(window.status, 0) << window.err;
     // The headless replay checks the window's state hashes as it goes.
     EXPECT_NE(Storage::ReadAllText(record).value_or("").find("at 60 hash "), std::string::npos);
@@ -152,6 +153,12 @@ TEST_F(ScriptedPlayTest, ASessionRecordedInAWindowReplaysHeadlessToTheSameState)
     const std::string dump = Storage::ReadAllText(files / "w.json").value_or("");
     EXPECT_EQ(HutIn(dump), (Json{37, 0, 10})) << "the hut was moved in the window";
     EXPECT_EQ(dump, Storage::ReadAllText(files / "h.json"));
+    // Played again in a window eight frames to each shown, it passes every hash to the same end.
+    Outcome fast = Stockade("--seed 3 --replay-speed 8 --data-dir " + (files / "f") + " --script " + record +
+                                " --dump-state " + (files / "f.json"),
+                            inAWindow);
+    ASSERT_EQ(fast.status, 0) << fast.err;
+    EXPECT_EQ(dump, Storage::ReadAllText(files / "f.json"));
 }
 
 TEST_F(ScriptedPlayTest, AReplayThatLeavesItsRecordingStopsAtTheFirstHashThatDiffers) {

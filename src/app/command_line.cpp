@@ -79,9 +79,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     option("--size", size, "Window size (default 1280x720)", "WxH", playing);
     option("--script", o.script, "Feed timed input from a file", "FILE", input);
     option("--record", o.record,
-           "Write the player's input in the --script format, with a state hash every 60 frames", "FILE", input);
+           "Write the player's input as a --script, with a state hash every 60 frames", "FILE", input);
     option("--replay-speed", o.replaySpeed,
-           "In a window, play N frames of a --script for each frame shown (1 to 8; headless it changes nothing)",
+           "In a window, play N script frames per frame shown (1 to 8; headless: no effect)",
            "N", input)
         ->check(Count(1, 8));
     option("--dump-state", o.dumpState, "Write a JSON snapshot of the game at exit", "FILE", output);
