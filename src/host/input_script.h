@@ -41,7 +41,11 @@ struct ScriptStep {
     std::string widget;  // PRESS_WIDGET
     uint64_t hash = 0;   // HASH: the state hash a recording took after the frame's tick
     int line = 0;        // HASH: its line in the script, for the message when a replay differs
-    friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
+    // What a step does; the line it was read from is not part of it.
+    friend bool operator==(const ScriptStep& a, const ScriptStep& b) {
+        return a.frame == b.frame && a.kind == b.kind && a.input == b.input && a.widget == b.widget &&
+               a.hash == b.hash;
+    }
 };
 
 struct InputScript {
