@@ -357,8 +357,9 @@ bool AppRun::Step() {
     // sound of those is not heard (it would fall ever further behind), but it plays on the same.
     const int speed = s.window && s.player ? s.options.replaySpeed : 1;
     double logicMs = 0, soundMs = 0;
+    auto mixed = start;  // as each played frame's sound is done: the next one begins
     for (int played = 0;;) {
-        const auto begun = SteadyClock::now();
+        const auto begun = mixed;
         engine.input.BeginFrame();
         s.recorder.SetFrame(s.f);
         if (played == 0 && !backend.PollEvents()) return false;
@@ -376,13 +377,13 @@ bool AppRun::Step() {
         } else {
             engine.audio.AdvanceFor(dt);
         }
+        mixed = SteadyClock::now();
         logicMs += MillisecondsBetween(begun, ticked);
-        soundMs += MillisecondsBetween(ticked, SteadyClock::now());
+        soundMs += MillisecondsBetween(ticked, mixed);
         if (++played == speed || !(s.frames < 0 || s.f + 1 < s.frames)) break;
         ++s.f;
     }
     const int64_t f = s.f;
-    const auto mixed = SteadyClock::now();
     if (s.draw) BuildFrame(engine, backend, s.drawList);
     const auto listed = SteadyClock::now();
     backend.Render(s.drawList);
