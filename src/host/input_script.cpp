@@ -133,6 +133,17 @@ struct LineReader {
             Add(InputAction::Wheel(notches));
             return true;
         }
+        if (action == "key") {
+            if (!Count(2, 3, "key NAME [down|up]")) return false;
+            const std::optional<Key> key = KeyNamed(w[1]);
+            if (!key) return Fail(fmt::format("unknown key '{}'", w[1]));
+            const std::string_view how = w.size() == 3 ? w[2] : "";
+            if (!how.empty() && how != "down" && how != "up")
+                return Fail(fmt::format("expected 'down' or 'up' after the key, found '{}'", how));
+            if (how != "up") Add(InputAction::KeyAction(Kind::PRESS_KEY, *key));
+            if (how != "down") Add(InputAction::KeyAction(Kind::RELEASE_KEY, *key));
+            return true;
+        }
         if (action == "press") {
             if (!Count(2, 2, "press WIDGET")) return false;
             steps.push_back(Step(frame, ScriptStep::Kind::PRESS_WIDGET, {}, std::string(w[1])));
@@ -159,6 +170,12 @@ struct LineReader {
 };
 
 std::string Number(float v) { return fmt::format("{}", v); }
+
+bool IsKeyTap(const ScriptStep& press, const ScriptStep& next) {
+    return press.input.kind == Kind::PRESS_KEY && next.frame == press.frame &&
+           next.kind == ScriptStep::Kind::INPUT && next.input.kind == Kind::RELEASE_KEY &&
+           next.input.key == press.input.key;
+}
 
 bool IsButton(const InputAction& a) {
     return (a.kind == Kind::PRESS || a.kind == Kind::RELEASE) && a.button >= 0 && a.button < Input::kButtons;
@@ -266,6 +283,16 @@ std::string InputScript::Format() const {
                     break;
                 case Kind::RESET:
                     line = "reset";
+                    break;
+                case Kind::PRESS_KEY:
+                case Kind::RELEASE_KEY:
+                    // A press let go in the same frame is written as one tap.
+                    if (i + 1 < steps.size() && IsKeyTap(s, steps[i + 1])) {
+                        line = fmt::format("key {}", KeyName(a.key));
+                        ++i;
+                    } else {
+                        line = fmt::format("key {} {}", KeyName(a.key), a.kind == Kind::PRESS_KEY ? "down" : "up");
+                    }
                     break;
             }
         }

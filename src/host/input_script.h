@@ -15,6 +15,7 @@
 //   at FRAME finger ID down|move|up X Y     a finger (any integer id) touches, moves, lifts
 //   at FRAME finger ID cancel               a finger is taken away without lifting
 //   at FRAME wheel NOTCHES                  the wheel turns (up positive; fractions allowed)
+//   at FRAME key NAME [down|up]             a key pressed, or let go; without either, pressed and let go
 //   at FRAME press WIDGET                   taps the window widget of that name
 //   at FRAME reset                          every button up, every finger cancelled
 //   at FRAME quit                           ends the run before that frame, as closing the window does
