@@ -46,6 +46,7 @@ struct PanCase {
     int fps;
     std::vector<Key> keys;
     Vec2 toward;  // the way the view goes, in screen axes (up is +y)
+    bool portrait = false;  // a 720 x 1280 window rather than 1280 x 720
 };
 void PrintTo(const PanCase& c, std::ostream* os) { *os << c.name; }
 
@@ -60,14 +61,17 @@ const PanCase kPanCases[] = {
     {"DownLeftAt30", 30, {Key::DOWN, Key::A}, {-kDiagonal, -kDiagonal}},
     {"UpRightAt144", 144, {Key::UP, Key::RIGHT}, {kDiagonal, kDiagonal}},
     {"LeftAndRightCancel", 60, {Key::LEFT, Key::D}, {0, 0}},
+    {"RightAt60InPortrait", 60, {Key::RIGHT}, {1, 0}, true},
 };
 
-// 1.25 screen heights a second, whatever the frame rate; two keys along the diagonal no faster.
+// 1.25 times the window's shorter side a second, whatever the frame rate; two keys along the
+// diagonal no faster.
 TEST_P(KeyPanTable, OneSecondOfAKeyPansTheSameDistanceAtAnyFrameRate) {
+    if (GetParam().portrait) Cam().SetViewport(720, 1280);
     Cam().orthographicSize = 5;  // close enough in for a second's pan to stay inside the bound
     const Vec3 seen = GroundUnder(Middle());
     Hold(GetParam().keys, GetParam().fps, 1.0);
-    const Vec2 expected = Middle() - GetParam().toward * (1.25f * Cam().PixelHeight());
+    const Vec2 expected = Middle() - GetParam().toward * (1.25f * 720);
     const Vec2 now = ScreenOf(seen);
     EXPECT_NEAR(now.x, expected.x, 0.5f);
     EXPECT_NEAR(now.y, expected.y, 0.5f);

@@ -339,7 +339,8 @@ void CameraManager::UpdateKeyPan() {
     _panVelocity = Vec3::Zero();
     // Two keys at once go along the diagonal at the same speed as one.
     const float seconds = std::min(GameClock().realDeltaTime, kKeyPanLongestFrame);
-    const float pixels = kKeyPanScreensPerSecond * static_cast<float>(MainCamera->PixelHeight()) * seconds;
+    const int side = std::min(MainCamera->PixelWidth(), MainCamera->PixelHeight());
+    const float pixels = kKeyPanScreensPerSecond * static_cast<float>(side) * seconds;
     const Vec2 middle = ScreenMiddle();
     Vec3 from, to;
     if (!ScreenPointOnLevel(middle, 0, &from) ||

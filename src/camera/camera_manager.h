@@ -57,8 +57,8 @@ public:
     Event<> OnCentreView;
 
     // --- Keyboard
-    // A key pan covers this share of the screen's height each second (900 pixels at 720 high),
-    // in the frame's real seconds, so the view moves the same at any frame rate.
+    // A key pan covers this share of the screen's shorter side each second (900 pixels on a
+    // 1280 x 720 window), in the frame's real seconds, so the view moves the same at any frame rate.
     static constexpr float kKeyPanScreensPerSecond = 1.25f;
     // A frame longer than this (a stall, the window being moved) pans no further than it would.
     static constexpr float kKeyPanLongestFrame = 0.25f;
