@@ -45,7 +45,7 @@ struct PanCase {
     const char* name;
     int fps;
     std::vector<Key> keys;
-    Vec2 toward;  // the way the view goes, in screen axes (up is +y)
+    Vec2 toward;            // the way the view goes, in screen axes (up is +y)
     bool portrait = false;  // a 720 x 1280 window rather than 1280 x 720
 };
 void PrintTo(const PanCase& c, std::ostream* os) { *os << c.name; }
@@ -230,7 +230,10 @@ TEST_F(KeyboardWindowsTest, DeleteAsksToRemoveTheSelectedBuildingButNeverTheLast
 
 TEST_F(KeyboardWindowsTest, InAnAttackTheViewKeysWorkButNotTheShopOrRemoval) {
     Scene().EnterAttackMode();
-    ASSERT_TRUE(TickUntil([] { return !EventSystem::current->IsModal() && Common::GameMode::ATTACK == SceneManager::instance->gameMode; }));
+    ASSERT_TRUE(TickUntil([] {
+        return !EventSystem::current->IsModal() &&
+               Common::GameMode::ATTACK == SceneManager::instance->gameMode;
+    }));
     Tick(30);
     const Vec3 view = CameraPosition();
     In().PressKey(Key::LEFT);

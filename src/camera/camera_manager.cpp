@@ -325,7 +325,8 @@ void CameraManager::UpdateKeys() {
     UpdateKeyZoom();
     const Input& input = GameInput();
     // Not while an item is dragged: the glide would carry it off under the pointer.
-    if (!_isDraggingBaseItem && (input.GetKeyDown(Key::SPACE) || input.GetKeyDown(Key::HOME))) OnCentreView.Invoke();
+    if (!_isDraggingBaseItem && (input.GetKeyDown(Key::SPACE) || input.GetKeyDown(Key::HOME)))
+        OnCentreView.Invoke();
 }
 
 void CameraManager::UpdateKeyPan() {
@@ -337,12 +338,12 @@ void CameraManager::UpdateKeyPan() {
     if (direction.SqrMagnitude() == 0 || _isDraggingBaseItem || _isPanningSceneStarted || !MainCamera) return;
     _isGliding = false;
     _panVelocity = Vec3::Zero();
-    // Two keys at once go along the diagonal at the same speed as one.
     const float seconds = std::min(GameClock().realDeltaTime, kKeyPanLongestFrame);
     const int side = std::min(MainCamera->PixelWidth(), MainCamera->PixelHeight());
     const float pixels = kKeyPanScreensPerSecond * static_cast<float>(side) * seconds;
     const Vec2 middle = ScreenMiddle();
     Vec3 from, to;
+    // Two keys at once go along the diagonal at the same speed as one.
     if (!ScreenPointOnLevel(middle, 0, &from) ||
         !ScreenPointOnLevel(middle + direction / direction.Magnitude() * pixels, 0, &to))
         return;
@@ -363,8 +364,8 @@ void CameraManager::UpdateKeyPan() {
 void CameraManager::UpdateKeyZoom() {
     if (_isDraggingBaseItem || !MainCamera) return;
     const Input& input = GameInput();
-    const int steps = input.GetKeyDown(Key::PLUS) + input.GetKeyDown(Key::PAGE_UP) - input.GetKeyDown(Key::MINUS) -
-                      input.GetKeyDown(Key::PAGE_DOWN);
+    const int steps = input.GetKeyDown(Key::PLUS) + input.GetKeyDown(Key::PAGE_UP) -
+                      input.GetKeyDown(Key::MINUS) - input.GetKeyDown(Key::PAGE_DOWN);
     if (steps == 0) return;
     const float s = MainCamera->orthographicSize;
     const float closest = _minZoomFactor + _clampZoomOffset, farthest = _maxZoomFactor - _clampZoomOffset;
@@ -490,7 +491,8 @@ void CameraManager::UpdateGlide() {
 }
 
 Vec2 CameraManager::ScreenMiddle() const {
-    return {static_cast<float>(MainCamera->PixelWidth()) / 2, static_cast<float>(MainCamera->PixelHeight()) / 2};
+    return {static_cast<float>(MainCamera->PixelWidth()) / 2,
+            static_cast<float>(MainCamera->PixelHeight()) / 2};
 }
 
 bool CameraManager::ScreenPointOnLevel(Vec2 screen, float level, Vec3* point) const {

@@ -10,9 +10,9 @@
 //   Vec3 s = CameraManager::instance->MainCamera->WorldToScreenPoint(p);
 //
 // Each frame, unless a modal window is up: the keys; then, unless the pointer is over a window
-// widget: item tap, item drag, ground tap, pan, zoom, in that order. Items and the ground are picked by rays
-// from the camera against the colliders on two layers; of the items a ray meets, the one whose
-// picture shows under the pointer wins. The controller never acts on the game itself.
+// widget: item tap, item drag, ground tap, pan, zoom, in that order. Items and the ground are
+// picked by rays from the camera against the colliders on two layers; of the items a ray meets,
+// the one whose picture shows under the pointer wins. The controller never acts on the game itself.
 #pragma once
 
 #include <cstdint>
