@@ -27,13 +27,13 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // B and Delete, unless a modal window covers the game.
+    void AnswerKeys();
     void OnDestroy() override;
 
     void OnClickShopButton();
     void OnClickAttackButton();
     void OnClickBankButton();
-    // B and Delete, unless a modal window covers the game.
-    void AnswerKeys();
     // Moves the panel of that resource to the new stock value; other names change nothing.
     void CollectResource(const std::string& resourceType, int value);
 };
