@@ -27,11 +27,12 @@ void SettingsWindowScript::Fit() {
     const Vec2 size = tall ? kTallSize : kWideSize;
     Panel->sizeDelta = size;
     KeysColumn->anchoredPosition = tall ? kKeysUnder : kKeysBeside;
+    // Laid out every frame but changed only when the screen did: a moved transform is redrawn.
     // A tall screen has the height to show the one column larger; a small one (or a large
     // interface) shrinks the panel until it fits.
     const float fit = std::min((screen.x - 20) / size.x, (screen.y - kMargin) / size.y);
     const float scale = std::clamp(fit, 0.3f, tall ? 1.5f : 1.0f);
-    Panel->Owner().SetLocalScale({scale, scale, 1});
+    if (Panel->Owner().LocalScale() != Vec3{scale, scale, 1}) Panel->Owner().SetLocalScale({scale, scale, 1});
 }
 
 void SettingsWindowScript::OnClickQuit() { Engine::Current().quitAsked = true; }
