@@ -175,6 +175,21 @@ TEST_F(ProgramTest, AHeadlessRunReadsNoSettingsUnlessNamedAndQuitEndsIt) {
     EXPECT_TRUE(Storage::FileExists(dir / "state.json"));
 }
 
+TEST_F(ProgramTest, ARecordingSaysWhichOfItsSettingsDecideWhereTapsLand) {
+    const std::pair<const char*, bool> cases[] = {{R"({"effectsVolume": 10})", false},
+                                                  {R"({"zoomToCursor": true})", true},
+                                                  {R"({"uiScale": 80})", true}};
+    for (const auto& [settings, noted] : cases) {
+        ASSERT_TRUE(Storage::WriteAllText(dir / "s.json", settings));
+        ASSERT_EQ(Stockade("--headless --frames 2 --seed 1 --data-dir " + (dir / "data") + " --settings " +
+                           (dir / "s.json") + " --record " + (dir / "rec.txt"))
+                      .status,
+                  0);
+        const std::string text = Storage::ReadAllText(dir / "rec.txt").value_or("");
+        EXPECT_EQ(text.find("# Played with the settings") != std::string::npos, noted) << settings << "\n" << text;
+    }
+}
+
 TEST_F(ProgramTest, TheFrameLogHasALineForEveryFrameWithItsPartsAndWhatItPaidFor) {
     const std::pair<std::string, int> runs[] = {{"--frames 30", 30}, {"--bench-frames 5", 65}};
     for (const auto& [run, frames] : runs) {

@@ -221,6 +221,7 @@ struct AppRun::State {
     int64_t f = 0;
     SettingsFile settingsFile;
     Settings applied;  // what the backend was last told
+    Settings started;  // as the run began: a recording says what of them steers the play
 
     // The player's settings as they stand this frame: the mixer's gains (the focus may have
     // gone), and whatever changed since the last frame told to the backend; the file follows.
@@ -319,7 +320,7 @@ std::optional<int> AppRun::Start() {
     // that what it writes (--dump-state, --audio-out) never depends on a player's file.
     const std::string settingsPath =
         !options.settings.empty() ? options.settings : window ? SettingsFile::DefaultPath() : "";
-    s.applied = s.settingsFile.Open(settingsPath);
+    s.applied = s.started = s.settingsFile.Open(settingsPath);
     BackendConfig config;
     config.width = options.width;
     config.height = options.height;
@@ -452,11 +453,18 @@ int AppRun::Finish() {
     if (s.bench) PrintFrameTimes(s.times, s.warmUpTimes, s.startupMs, s.drawList, backend.Name());
 
     if (s.recording) {
-        const std::string header = fmt::format(
+        std::string header = fmt::format(
             "Stockade input, recorded in a {}x{} {} with seed {}.\n"
             "Replay: stockade --headless --seed {} --size {}x{} --script FILE",
             backend.Width(), backend.Height(), s.window ? "window" : "headless run", s.seed, s.seed,
             backend.Width(), backend.Height());
+        // The interface's size and where the view zooms decide where taps land; the settings
+        // window's own presses are in the recording, but not the settings it started from.
+        if (s.started.uiScale != 0 || s.started.zoomToCursor) {
+            const Json steering{{"uiScale", s.started.ToJson()["uiScale"]}, {"zoomToCursor", s.started.zoomToCursor}};
+            header += "\nPlayed with the settings " + steering.dump() +
+                      ": replay with --settings naming a file that holds them";
+        }
         std::string why;
         if (!Storage::WriteAllText(options.record, s.recorder.Text(header, f), &why)) {
             std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.record.c_str(), why.c_str());
