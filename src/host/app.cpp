@@ -226,6 +226,7 @@ struct AppRun::State {
     // The player's settings as they stand this frame: the mixer's gains (the focus may have
     // gone), and whatever changed since the last frame told to the backend; the file follows.
     void ApplySettings() {
+        if (backend->LeftFullscreen()) engine->settings.windowMode = applied.windowMode = WindowMode::WINDOWED;
         const Settings& now = engine->settings;
         const bool focused = engine->input.HasFocus();
         engine->audio.SetGains(now.MusicGain(focused), now.EffectsGain(focused));

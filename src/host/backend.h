@@ -50,6 +50,9 @@ public:
     virtual void SetWindowMode(WindowMode) {}
     // With vsync off, frames are held to `frameCap` a second (0: as fast as they come).
     virtual void SetFramePacing(bool /*vsync*/, int /*frameCap*/) {}
+    // True once after the window left full screen by itself (the browser's own Escape, say), so
+    // that the setting follows it.
+    virtual bool LeftFullscreen() { return false; }
 
     // --- Drawing
     virtual void Render(const DrawList& list) = 0;  // draws a frame's pictures (headless: nothing)
