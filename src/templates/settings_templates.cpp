@@ -90,7 +90,7 @@ Slider* SettingSlider(Rows& rows, const std::string& name, float y, float width,
     bar->raycastTarget = false;
     slider->fill = fill;
     RectTransform* knob = Place("Knob", &track->Owner(), {0, 0.5f}, {0.5f, 0.5f}, {0, 2}, {46, 46});
-    Picture(knob, "UI/SliderKnob")->raycastTarget = false;
+    Picture(knob, "UI/SliderKnob");  // taller than the track: a finger finds it as easily
     slider->handle = knob;
     Text* value = Label(Place(name + "Value", rows.panel, {0, 1}, {0, 0.5f}, {x + width + 16, y}, {70, kRowHeight}),
                         "", 22, Alignment::MIDDLE_LEFT, true, kInk, false);
