@@ -238,22 +238,21 @@ private:
             std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->height)) * (by / b));
         const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, ys[4] = {y0, y0 + by, y1 - by, y1};
         const float us[4] = {0, ub, 1 - ub, 1}, vs[4] = {0, vb, 1 - vb, 1};
-        // A tiled middle (and the edges beside it) is cut into whole copies of its texture.
-        const auto copies = [&](float length) {
-            if (s.tile <= 0) return 1;
-            const long n = std::lround(std::fabs(length) / s.tile);
-            return static_cast<int>(std::clamp(n, 1L, static_cast<long>(SpriteRenderer::kMaxTiles)));
-        };
-        const int nx[3] = {1, copies(xs[2] - xs[1]), 1}, ny[3] = {1, copies(ys[2] - ys[1]), 1};
-        // The k-th of n cuts from a to b, landing exactly on both ends.
-        const auto cut = [](float a, float b, int k, int n) { return k == 0 ? a : k == n ? b : a + (b - a) * k / n; };
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                for (int tj = 0; tj < ny[j]; ++tj)
-                    for (int ti = 0; ti < nx[i]; ++ti)
-                        Rect(m, {cut(xs[i], xs[i + 1], ti, nx[i]), cut(ys[j], ys[j + 1], tj, ny[j])},
-                             {cut(xs[i], xs[i + 1], ti + 1, nx[i]), cut(ys[j], ys[j + 1], tj + 1, ny[j])},
-                             {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+            for (int i = 0; i < 3; ++i) {
+                const int across = i == 1 ? s.MiddleCopies(xs[2] - xs[1]) : 1;
+                const int down = j == 1 ? s.MiddleCopies(ys[2] - ys[1]) : 1;
+                for (int row = 0; row < down; ++row) {
+                    const float ya = row == 0 ? ys[j] : ys[j] + (ys[j + 1] - ys[j]) * row / down;
+                    const float yb = row + 1 == down ? ys[j + 1] : ys[j] + (ys[j + 1] - ys[j]) * (row + 1) / down;
+                    for (int column = 0; column < across; ++column) {
+                        const float xa = column == 0 ? xs[i] : xs[i] + (xs[i + 1] - xs[i]) * column / across;
+                        const float xb =
+                            column + 1 == across ? xs[i + 1] : xs[i] + (xs[i + 1] - xs[i]) * (column + 1) / across;
+                        Rect(m, {xa, ya}, {xb, yb}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+                    }
+                }
+            }
     }
 
     void Text(const Mat4& m, const TextMesh& t) {

@@ -7,6 +7,7 @@
 #include "host/app.h"
 #include "host/camera.h"
 #include "items/base_item_script.h"
+#include "presentation/sound_manager.h"
 #include "scene/scene_manager.h"
 #include "support/game_fixture.h"
 #include "windows/paused_window_script.h"
@@ -73,6 +74,8 @@ TEST_F(PauseTest, LosingTheFocusInAnAttackStopsItUntilATapThatDropsNothing) {
     EXPECT_TRUE(Paused());
     EXPECT_EQ(troop->GetPosition(), at) << "the troop walked on while paused";
     EXPECT_EQ(engine->clock.time, time);
+    for (const AudioSource* source : SoundManager::instance->AudioListener->GetComponents<AudioSource>())
+        EXPECT_FALSE(source->loop && source->IsPlaying()) << "a looping sound goes on under the veil";
 
     TapOpenGround();
     EXPECT_FALSE(Paused());

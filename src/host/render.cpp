@@ -383,6 +383,11 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return Storage::WriteAllText(path, bytes, error);
 }
 
+int SpriteRenderer::MiddleCopies(float length) const {
+    if (tile <= 0) return 1;
+    return static_cast<int>(std::clamp(std::lround(std::fabs(length) / tile), 1L, static_cast<long>(kMaxTiles)));
+}
+
 // --- The draw list --------------------------------------------------------------
 // Built afresh every frame from the whole scene, so the walk does as little per object as it
 // can: drawing components are known by their kind (no cast), world matrices and the inked
@@ -701,12 +706,7 @@ private:
         const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, ys[4] = {y0, y0 + by, y1 - by, y1};
         const float us[4] = {0, ub, 1 - ub, 1}, vs[4] = {0, vb, 1 - vb, 1};
         // A tiled middle (and the edges beside it) is cut into whole copies of its texture.
-        const auto copies = [&](float length) {
-            if (s.tile <= 0) return 1;
-            const long n = std::lround(std::fabs(length) / s.tile);
-            return static_cast<int>(std::clamp(n, 1L, static_cast<long>(SpriteRenderer::kMaxTiles)));
-        };
-        const int nx[3] = {1, copies(xs[2] - xs[1]), 1}, ny[3] = {1, copies(ys[2] - ys[1]), 1};
+        const int nx[3] = {1, s.MiddleCopies(xs[2] - xs[1]), 1}, ny[3] = {1, s.MiddleCopies(ys[2] - ys[1]), 1};
         // The k-th of n cuts from a to b, landing exactly on both ends.
         const auto cut = [](float a, float b, int k, int n) { return k == 0 ? a : k == n ? b : a + (b - a) * k / n; };
         for (int j = 0; j < 3; ++j)

@@ -157,6 +157,8 @@ public:
     // (up to kMaxTiles a side) rather than stretched once, so a pattern in it keeps its size.
     float tile = 0;
     static constexpr int kMaxTiles = 64;
+    // How many copies of the middle lie along `length` local units of it: 1 unless tiled.
+    int MiddleCopies(float length) const;
     Vec2 pivot{0.5f, 0.5f};     // which point of the picture sits on the object (0..1)
     int renderQueue = 4000;
 };
