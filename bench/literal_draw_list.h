@@ -242,13 +242,13 @@ private:
             for (int i = 0; i < 3; ++i) {
                 const int across = i == 1 ? s.MiddleCopies(xs[2] - xs[1]) : 1;
                 const int down = j == 1 ? s.MiddleCopies(ys[2] - ys[1]) : 1;
+                const float w = xs[i + 1] - xs[i], h = ys[j + 1] - ys[j];
                 for (int row = 0; row < down; ++row) {
-                    const float ya = row == 0 ? ys[j] : ys[j] + (ys[j + 1] - ys[j]) * row / down;
-                    const float yb = row + 1 == down ? ys[j + 1] : ys[j] + (ys[j + 1] - ys[j]) * (row + 1) / down;
+                    const float ya = row == 0 ? ys[j] : ys[j] + h * row / down;
+                    const float yb = row + 1 == down ? ys[j + 1] : ys[j] + h * (row + 1) / down;
                     for (int column = 0; column < across; ++column) {
-                        const float xa = column == 0 ? xs[i] : xs[i] + (xs[i + 1] - xs[i]) * column / across;
-                        const float xb =
-                            column + 1 == across ? xs[i + 1] : xs[i] + (xs[i + 1] - xs[i]) * (column + 1) / across;
+                        const float xa = column == 0 ? xs[i] : xs[i] + w * column / across;
+                        const float xb = column + 1 == across ? xs[i + 1] : xs[i] + w * (column + 1) / across;
                         Rect(m, {xa, ya}, {xb, yb}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
                     }
                 }

@@ -34,7 +34,8 @@ protected:
     }
     // A tap on open ground, where a tap in an attack drops a troop.
     void TapOpenGround() {
-        const Vec3 s = CameraManager::instance->MainCamera->WorldToScreenPoint(_openCell + Vec3{0.5f, 0, 0.5f});
+        const Vec3 s =
+            CameraManager::instance->MainCamera->WorldToScreenPoint(_openCell + Vec3{0.5f, 0, 0.5f});
         engine->input.MovePointer({s.x, s.y});
         engine->input.Press(0);
         Tick();

@@ -179,7 +179,8 @@ TEST(Window, InGreyTheBlockedGridDiffersFromTheFreeOneByItsStripes) {
         stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
         ASSERT_NE(pixels, nullptr) << "no readable PNG at " << png;
         for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-            grey[blocked].push_back(0.299f * pixels[i * 3] + 0.587f * pixels[i * 3 + 1] + 0.114f * pixels[i * 3 + 2]);
+            grey[blocked].push_back(0.299f * pixels[i * 3] + 0.587f * pixels[i * 3 + 1] +
+                                    0.114f * pixels[i * 3 + 2]);
         stbi_image_free(pixels);
     }
     // The two frames differ only where the grid lies: its middle is found there.

@@ -415,8 +415,8 @@ int AppRun::Finish() {
 }
 
 bool PausesWhenUnfocused(const AppOptions& options) {
-    return !options.headless && options.script.empty() && options.record.empty() && options.benchFrames <= 0 &&
-           !options.fixedStep;
+    return !options.headless && options.script.empty() && options.record.empty() &&
+           options.benchFrames <= 0 && !options.fixedStep;
 }
 
 int RunApp(const AppOptions& options, const GameHooks& hooks) {

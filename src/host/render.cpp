@@ -385,7 +385,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 
 int SpriteRenderer::MiddleCopies(float length) const {
     if (tile <= 0) return 1;
-    return static_cast<int>(std::clamp(std::lround(std::fabs(length) / tile), 1L, static_cast<long>(kMaxTiles)));
+    const long copies = std::lround(std::fabs(length) / tile);
+    return static_cast<int>(std::clamp(copies, 1L, static_cast<long>(kMaxTiles)));
 }
 
 // --- The draw list --------------------------------------------------------------
@@ -706,9 +707,12 @@ private:
         const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, ys[4] = {y0, y0 + by, y1 - by, y1};
         const float us[4] = {0, ub, 1 - ub, 1}, vs[4] = {0, vb, 1 - vb, 1};
         // A tiled middle (and the edges beside it) is cut into whole copies of its texture.
-        const int nx[3] = {1, s.MiddleCopies(xs[2] - xs[1]), 1}, ny[3] = {1, s.MiddleCopies(ys[2] - ys[1]), 1};
+        const int nx[3] = {1, s.MiddleCopies(xs[2] - xs[1]), 1};
+        const int ny[3] = {1, s.MiddleCopies(ys[2] - ys[1]), 1};
         // The k-th of n cuts from a to b, landing exactly on both ends.
-        const auto cut = [](float a, float b, int k, int n) { return k == 0 ? a : k == n ? b : a + (b - a) * k / n; };
+        const auto cut = [](float a, float b, int k, int n) {
+            return k == 0 ? a : k == n ? b : a + (b - a) * k / n;
+        };
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
                 for (int tj = 0; tj < ny[j]; ++tj)
