@@ -29,6 +29,7 @@ struct Clock {
     double time = 0;                  // game seconds, scaled by timeScale
     float deltaTime = 0;              // game seconds of the current frame
     double realtimeSinceStartup = 0;  // unscaled seconds since the program started
+    float realDeltaTime = 0;          // unscaled seconds of the current frame
     uint64_t frameCount = 0;          // frames begun so far
     float timeScale = 1;
 };

@@ -72,6 +72,7 @@ void SceneManager::Awake() {
         cameras->OnItemDrag.Subscribe(this, &SceneManager::OnItemDrag);
         cameras->OnItemDragStop.Subscribe(this, &SceneManager::OnItemDragStop);
         cameras->OnTapGround.Subscribe(this, &SceneManager::OnTapGround);
+        cameras->OnCentreView.Subscribe(this, &SceneManager::OnCentreView);
     }
     if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
     Init();
@@ -630,6 +631,16 @@ void SceneManager::OnTapGround(CameraEventPtr evt) {
         unit->OnItemDestroy.Subscribe(this, &SceneManager::OnUnitDied);
     }
     if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Yeah, false);
+}
+
+void SceneManager::OnCentreView() {
+    Vec3 target{kGroundSize / 2.0f, 0, kGroundSize / 2.0f};
+    for (BaseItemScript* item : GetAllItems())
+        if (item->HasName("TownCenter")) {
+            target = item->GetCenterPosition();
+            break;
+        }
+    if (CameraManager* cameras = CameraManager::instance) cameras->GlideToCentre(target);
 }
 
 BaseItemScript* SceneManager::DragItem() const { return _dragItem.Get(); }

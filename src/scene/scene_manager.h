@@ -136,6 +136,9 @@ public:
     void OnItemDrag(CameraEventPtr evt);
     void OnItemDragStop(CameraEventPtr evt);
     void OnTapGround(CameraEventPtr evt);
+    // Glides the view to the town centre of the base shown (the first, should there be more;
+    // the middle of the ground for a base without one).
+    void OnCentreView();
     // Shows the ground grid until three seconds after the latest call.
     void ShowGrid();
     // Puts the selected item back down if the player left it lifted over cells it may not
