@@ -102,6 +102,10 @@ TEST(InputScript, ABadLineIsNamedWithItsNumberAndReason) {
         {"at 4 key tab", "play.txt:2: unknown key 'tab'"},
         {"at 4 key w sideways", "play.txt:2: expected 'down' or 'up' after the key, found 'sideways'"},
         {"at 4 dance", "play.txt:2: unknown action 'dance'"},
+        {"at 60 hash xyz", "play.txt:2: 'xyz' is not a state hash (16 hex digits)"},
+        {"at 60 hash 00000000000000f", "play.txt:2: '00000000000000f' is not a state hash (16 hex digits)"},
+        {"at 60 hash -000000000000000", "play.txt:2: '-000000000000000' is not a state hash (16 hex digits)"},
+        {"at 60 hash", "play.txt:2: expected 'hash H'"},
     };
     for (const auto& [line, message] : cases) {
         std::string error;
@@ -245,6 +249,41 @@ TEST(InputRecorder, WritesWhatWasFedSoThatItPlaysBackTheSame) {
             EXPECT_EQ(copy.GetKeyUp(Key(k)), original.GetKeyUp(Key(k))) << f;
         }
     }
+}
+
+// --- State hashes
+
+TEST(InputScript, HashLinesAreTakenAfterTheirFrameAndWrittenBackAsRead) {
+    const std::string text =
+        "at 0 hash 0123456789abcdef\n"
+        "at 60 down 5 6\n"
+        "\n"
+        "at 60 hash FFFFFFFFFFFFFFFF\n"
+        "at 60 up 5 6\n"
+        "at 120 hash 0000000000000001\n";
+    InputScriptPlayer player(Parsed(text));
+    ASSERT_TRUE(player.HasHashes());
+    EXPECT_FALSE(InputScriptPlayer(Parsed("at 3 down 1 1\n")).HasHashes());
+    Engine engine;
+    // Feed passes the hash lines by: the press and release around one both arrive.
+    engine.input.BeginFrame();
+    ASSERT_TRUE(player.Feed(60, engine.input));
+    EXPECT_TRUE(engine.input.GetMouseButtonUp(0));
+    // Frame 0's line is passed over once a later frame asks; each is taken once, at its own frame.
+    EXPECT_EQ(player.TakeHash(59), nullptr);
+    const ScriptStep* at60 = player.TakeHash(60);
+    ASSERT_NE(at60, nullptr);
+    EXPECT_EQ(at60->hash, 0xffffffffffffffffULL);
+    EXPECT_EQ(at60->line, 4);
+    EXPECT_EQ(player.TakeHash(60), nullptr);
+    EXPECT_EQ(player.TakeHash(119), nullptr);
+    ASSERT_NE(player.TakeHash(120), nullptr);
+    EXPECT_EQ(player.TakeHash(120), nullptr);
+
+    InputRecorder recorder;
+    recorder.SetFrame(60);
+    recorder.RecordHash(0xab);
+    EXPECT_EQ(recorder.Text("", 61), "at 60 hash 00000000000000ab\nat 61 quit\n");
 }
 
 }  // namespace

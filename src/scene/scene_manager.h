@@ -32,6 +32,7 @@ class BaseItemScript;
 struct ItemData;
 struct EntryNotes;
 class SceneObject;
+class StateHash;
 
 class SceneManager : public Component {
 public:
@@ -156,6 +157,10 @@ public:
 
     // A JSON snapshot of the game: items in registry order, resources, troops, mode.
     Json DumpState() const;
+    // What the simulation holds, into a hash a recorded session checks its replay by: every item
+    // in registry order (identity, position, state, health, orders), the stocks, the troop
+    // counters and the mode. Cheap enough for every 60th frame.
+    void HashState(StateHash& hash) const;
 
     // --- Kept progress (progress.json beside db.json)
     // Stock, army, and the orders and constructions of the home base: those standing now, or
