@@ -208,4 +208,52 @@ TEST(Window, InGreyTheBlockedGridDiffersFromTheFreeOneByItsStripes) {
         << "in grey the blocked grid is the free one darkened evenly: told apart by colour alone";
 }
 
+// The window system takes the focus from the game in an attack (another window is given it).
+// Played by a person, the attack stops under the veil, which is still up at the end; played by
+// a script, it goes on as a headless run would.
+TEST(Window, AnAttackStopsWhenTheWindowLosesTheFocusUnlessAScriptPlaysIt) {
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xev"))
+        GTEST_SKIP() << "needs xvfb-run, xdotool and xev (Debian packages xvfb, xdotool, x11-utils)";
+    // Frames are waited for in the frame log, so the steps keep their order however slow the run.
+    const std::string driver = R"sh(#!/bin/bash
+game=$1 dir=$2 script=$3
+log=$dir/frames.log
+reached() {  # waits (at most 60 s) until the run has played frame $1
+    for i in $(seq 1200); do grep -q "^frame $1 " "$log" 2>/dev/null && return 0; sleep 0.05; done
+    return 1
+}
+"$game" --frames 420 --seed 3 --data-dir "$dir/data" --dump-state "$dir/state.json" --frame-log "$log" \
+    ${script:+--script "$script"} 2>"$dir/stderr.txt" &
+pid=$!
+xdotool windowfocus "$(timeout 60 xdotool search --sync --pid $pid | head -1)"
+reached 60 || exit 3
+[ -z "$script" ] && xdotool mousemove 80 630 click 1  # the Attack button
+reached 180 || exit 3
+xev -geometry 100x100+0+0 >/dev/null 2>&1 &
+other=$!
+for i in $(seq 600); do xdotool search --name "Event Tester" >/dev/null 2>&1 && break; sleep 0.05; done
+xdotool windowfocus "$(xdotool search --name "Event Tester" | head -1)"
+wait $pid
+status=$?
+kill $other
+exit $status
+)sh";
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "played");
+        TempDir dir;
+        ASSERT_TRUE(Storage::WriteAllText(dir / "drive.sh", driver));
+        ASSERT_TRUE(Storage::WriteAllText(dir / "attack.txt", "at 60 press AttackButton\n"));
+        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
+                                "'-screen 0 1280x720x24' bash " +
+                                (dir / "drive.sh") + " " + STOCKADE_EXECUTABLE + " " + dir.Path() + " " +
+                                (scripted ? dir / "attack.txt" : std::string()) + " >/dev/null 2>&1";
+        const int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+            << "exit " << raw << ": " << Storage::ReadAllText(dir / "stderr.txt").value_or("");
+        const std::string state = Storage::ReadAllText(dir / "state.json").value_or("");
+        EXPECT_NE(state.find(R"("gameMode": "ATTACK")"), std::string::npos) << state.substr(0, 200);
+        EXPECT_EQ(state.find("\"PausedWindow\"") != std::string::npos, !scripted) << state.substr(0, 200);
+    }
+}
+
 }  // namespace
