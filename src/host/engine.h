@@ -62,6 +62,10 @@ public:
     AudioMixer audio;
     Input input;  // fed by the backend (or an input script) between frames
     PhysicsScene physics;  // every box collider, for ray casts
+    // Whether the game may stop while the window has no focus. The frame loop sets it for a
+    // window a person plays as it comes (PausesWhenUnfocused); a scripted, recorded, replayed
+    // or headless run never stops by itself, whatever the window system says of its focus.
+    bool pausesWhenUnfocused = false;
 
     // --- Objects
     size_t RootCount() const { return _roots.size(); }
