@@ -357,6 +357,7 @@ std::optional<int> AppRun::Start() {
     s.seed = options.seed ? *options.seed
                           : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine.random.Seed(s.seed);
+    engine.pausesWhenUnfocused = PausesWhenUnfocused(options);
     Log::Info("Random seed " + std::to_string(s.seed));
     if (!options.audioOut.empty()) engine.audio.StartCapture();
 
@@ -502,6 +503,11 @@ int AppRun::Finish() {
     FrameNotes::Enable(false);
     backend.Shutdown();
     return status;
+}
+
+bool PausesWhenUnfocused(const AppOptions& options) {
+    return !options.headless && options.script.empty() && options.record.empty() &&
+           options.benchFrames <= 0 && !options.fixedStep;
 }
 
 int RunApp(const AppOptions& options, const GameHooks& hooks) {

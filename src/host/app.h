@@ -70,5 +70,9 @@ private:
     std::unique_ptr<State> _s;
 };
 
+// Whether a person plays a run with these options as it comes, so that the game may stop while
+// its window has no focus: a window with no script, recording, benchmark or fixed time step.
+bool PausesWhenUnfocused(const AppOptions& options);
+
 // Returns the process exit status.
 int RunApp(const AppOptions& options, const GameHooks& hooks);

@@ -65,6 +65,10 @@ public:
     PhysicsScene physics;  // every box collider, for ray casts
     Settings settings;     // the player's; the frame loop applies and keeps them as they change
     bool quitAsked = false;  // the game asked to end the run, as closing the window does
+    // Whether the game may stop while the window has no focus. The frame loop sets it for a
+    // window a person plays as it comes (PausesWhenUnfocused); a scripted, recorded, replayed
+    // or headless run never stops by itself, whatever the window system says of its focus.
+    bool pausesWhenUnfocused = false;
 
     // --- Objects
     size_t RootCount() const { return _roots.size(); }
