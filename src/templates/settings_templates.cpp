@@ -200,6 +200,12 @@ void BuildSettings(SceneObject& root) {
     SettingSlider(rows, "UiScaleSlider", scale, 190, Settings::kMinUiScale, Settings::kMaxUiScale, pending->value, "%",
                   kControls + 102)
         ->onValueChanged.Subscribe([pending](float) { pending->moved = true; });
+    // Automatic says the size it gives, which on a small screen is under the slider's least.
+    Text* shown = p->FindChild("UiScaleSliderValue")->GetComponent<Text>();
+    rows.Refresh([shown, pending, &s] {
+        if (s.uiScale == 0 && !pending->moved)
+            shown->text = std::to_string(static_cast<int>(std::lround(Canvas::ScaleFactor() * 100))) + "%";
+    });
     Choices<bool>(rows, rows.Next("Zoom to"), 160, s.zoomToCursor,
                   {{"ZoomToCentreButton", "View centre", false}, {"ZoomToCursorButton", "Pointer", true}});
 
