@@ -408,7 +408,7 @@ struct DrawListMemo {
 
 namespace {
 struct Entry {
-    const Mat4* world;  // the object's remembered matrix: objects stay put while the list is built
+    uint32_t placed;  // the object's matrix as drawn, in Scratch::placed
     const Component* renderer;
     Component::Drawing kind;
 };
@@ -439,6 +439,7 @@ struct Scratch {
     std::vector<SortKey> sorted;
     std::vector<uint32_t> lastOrder;  // last frame's entries, by index, in drawing order
     std::vector<GlyphQuad> glyphs;
+    std::vector<Mat4> placed;  // the matrices the entries are drawn with, one an object
 };
 
 // Sorts `keys` into `sorted`. From one frame to the next the scene mostly keeps its order (a
@@ -481,11 +482,16 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 class Collector {
 public:
-    Collector(Scratch& scratch, Vec3 forward) : _s(scratch), _forward(forward) {}
+    Collector(Scratch& scratch, Vec3 forward, const Mat4& viewProjection, int width, int height)
+        : _s(scratch), _forward(forward), _view(viewProjection), _width(width), _height(height) {}
 
-    void Visit(const SceneObject& o, const Mat4& parentWorld) {
+    // `level` counts the object's ancestors: a root and its children are placed on whole pixels
+    // by their own place, the objects under a root's child by that child's.
+    void Visit(const SceneObject& o, const Mat4& parentWorld, const Mat4& parentPlaced, int level) {
         if (!o.ActiveSelf()) return;
         const Mat4& world = DrawListMemo::World(o, parentWorld);
+        const Mat4 placed = level <= 1 ? PlacedOnWholePixels(world, _view, _width, _height)
+                                       : parentPlaced * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
         const size_t components = DrawListMemo::DrawingComponents(o) ? o.ComponentCount() : 0;
         bool measured = false;
         float depth = 0;
@@ -519,18 +525,22 @@ public:
             if (!measured) {
                 // Distance along the view, up to the eye's own (the same for everything): leaving
                 // that out keeps pictures at equal depth in their order while the view pans.
+                // The exact place orders them, so a snap never swaps two.
                 depth = Vec3::Dot({world.m[3][0], world.m[3][1], world.m[3][2]}, _forward);
                 measured = true;
+                _s.placed.push_back(placed);
             }
             _s.keys.push_back({OrderOf(queue, depth), static_cast<uint32_t>(_s.entries.size())});
-            _s.entries.push_back({&world, c, drawing});
+            _s.entries.push_back({static_cast<uint32_t>(_s.placed.size() - 1), c, drawing});
         }
-        for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world);
+        for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world, placed, level + 1);
     }
 
 private:
     Scratch& _s;
     Vec3 _forward;
+    const Mat4& _view;
+    int _width, _height;
 };
 
 // --- Trimming a sheet cell to its ink
@@ -636,15 +646,16 @@ public:
     Emitter(DrawList& out, Scratch& scratch) : _out(out), _s(scratch) {}
 
     void Draw(const Entry& e) {
+        const Mat4& m = _s.placed[e.placed];
         switch (e.kind) {
             case Component::Drawing::QUAD:
-                Quad(*e.world, static_cast<const QuadRenderer&>(*e.renderer));
+                Quad(m, static_cast<const QuadRenderer&>(*e.renderer));
                 break;
             case Component::Drawing::SPRITE:
-                Sprite(*e.world, static_cast<const SpriteRenderer&>(*e.renderer));
+                Sprite(m, static_cast<const SpriteRenderer&>(*e.renderer));
                 break;
             case Component::Drawing::TEXT:
-                Text(*e.world, static_cast<const TextMesh&>(*e.renderer));
+                Text(m, static_cast<const TextMesh&>(*e.renderer));
                 break;
             case Component::Drawing::NONE:
                 break;
@@ -752,19 +763,45 @@ void SnapToPixels(Mat4& viewProjection, int width, int height) {
 }
 }  // namespace
 
+Mat4 PlacedOnWholePixels(const Mat4& world, const Mat4& view, int width, int height) {
+    const Mat4& m = view;
+    if (width <= 0 || height <= 0 || m.m[0][3] != 0 || m.m[1][3] != 0 || m.m[2][3] != 0 || m.m[3][3] != 1)
+        return world;
+    const float halfW = 0.5f * static_cast<float>(width), halfH = 0.5f * static_cast<float>(height);
+    const Vec3 at{world.m[3][0], world.m[3][1], world.m[3][2]};
+    // The origin across and up the screen in pixels, leaving out the view's offset: that is
+    // whole pixels, so the nearest whole pixel stays the same one as the view pans.
+    const float x = (m.m[0][0] * at.x + m.m[1][0] * at.y + m.m[2][0] * at.z) * halfW + halfW;
+    const float y = (m.m[0][1] * at.x + m.m[1][1] * at.y + m.m[2][1] * at.z) * halfH + halfH;
+    // The point at the origin's height that the view shows there: found from the pixel and the
+    // height alone, so an object that moves within the pixel gets the very same place.
+    const float bx = (std::round(x) - halfW) / halfW - m.m[1][0] * at.y;
+    const float by = (std::round(y) - halfH) / halfH - m.m[1][1] * at.y;
+    const float det = m.m[0][0] * m.m[2][1] - m.m[2][0] * m.m[0][1];
+    const float size = std::fabs(m.m[0][0] * m.m[2][1]) + std::fabs(m.m[2][0] * m.m[0][1]);
+    if (!(std::fabs(det) > 1e-4f * size)) return world;
+    Mat4 placed = world;
+    placed.m[3][0] = (bx * m.m[2][1] - m.m[2][0] * by) / det;
+    placed.m[3][2] = (m.m[0][0] * by - m.m[0][1] * bx) / det;
+    return placed;
+}
+
 void BuildDrawList(const Camera& camera, DrawList& out) {
     static Scratch scratch;
     out.Clear();
     scratch.entries.clear();
     scratch.keys.clear();
+    scratch.placed.clear();
     out.viewProjection = camera.Projection() * camera.WorldToCamera();
     SnapToPixels(out.viewProjection, camera.PixelWidth(), camera.PixelHeight());
     if (!Engine::HasCurrent()) return;
 
     const SceneObject& eye = camera.Owner();
-    Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1});
+    Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1}, out.viewProjection, camera.PixelWidth(),
+                        camera.PixelHeight());
     const Engine& engine = Engine::Current();
-    for (size_t i = 0; i < engine.RootCount(); ++i) collector.Visit(*engine.Root(i), Mat4::Identity());
+    for (size_t i = 0; i < engine.RootCount(); ++i)
+        collector.Visit(*engine.Root(i), Mat4::Identity(), Mat4::Identity(), 0);
 
     SortKeys(scratch);
     Emitter emitter(out, scratch);

@@ -60,6 +60,26 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * uTint * vColor; }
 )";
 
+// A kept picture copied or drawn scaled: corners already in clip space, texels as they are. The
+// software rasteriser takes a program that only samples one picture, opaque, for a copy of
+// memory where it can, and runs the general one's multiplies on every pixel otherwise.
+constexpr const char* kCopyVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+out vec2 vUv;
+void main() {
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kCopyFragmentShader = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 constexpr uint64_t kSweepEveryFrames = 300;  // how often memory nothing needs any more is freed
 // As many pictures or more uploaded in one frame: a new scene came into view (a troop turning
 // to a new facing brings one), and the memory copies it let go of can go back to the system.
@@ -92,6 +112,33 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
     return shader;
 }
 
+// A program of the two shaders, or 0 with the reason in `error`.
+GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        *error = std::string("the shader does not link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 // The world's picture as last drawn, kept off screen: a frame redraws only what changed in it
 // (and moves it along when the view pans), copies it to the screen and draws the interface
 // over it. On a software rasteriser, where every pixel drawn costs, a base at rest or a pan
@@ -109,6 +156,11 @@ constexpr float kWorthKeeping = 0.25f;
 // Frames the world's first quads must stay as they are, the view resting, before they are kept
 // in a picture of their own.
 constexpr int kSteadyGroundFrames = 30;
+// Frames over which more of them must stay as they are, and how many more, for a kept ground to
+// be made again with them.
+constexpr int kGrowGroundFrames = 120;
+constexpr size_t kGroundGrowth = 8;
+constexpr size_t kGroundSlack = 16;
 // Frames a zoom's view must rest before the world is drawn sharp again, and the bands (frames)
 // that drawing takes.
 constexpr int kSettleFrames = 2;
@@ -145,6 +197,7 @@ std::optional<ClipMap> MapBetween(const Mat4& from, const Mat4& to) {
 
 struct GlRenderer::State {
     GLuint program = 0;
+    GLuint copyProgram = 0;  // kept pictures drawn as they are (kCopyFragmentShader)
     GLint viewProjectionAt = -1;
     GLint tintAt = -1;
     float tint[4] = {1, 1, 1, 1};  // the tint the program holds now
@@ -276,30 +329,15 @@ bool GlRenderer::Init(std::string* error) {
         _s->mipmaps = false;
     }
 
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
     State& s = *_s;
     const char* redrawAll = std::getenv("STOCKADE_REDRAW_ALL");
     s.redrawAll = redrawAll && *redrawAll && std::string(redrawAll) != "0";
-    s.program = glCreateProgram();
-    glAttachShader(s.program, vs);
-    glAttachShader(s.program, fs);
-    glLinkProgram(s.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(s.program, sizeof log, nullptr, log);
-        *error = std::string("the shader does not link: ") + log;
-        return false;
-    }
+    s.program = Link(kVertexShader, kFragmentShader, error);
+    if (!s.program) return false;
+    s.copyProgram = Link(kCopyVertexShader, kCopyFragmentShader, error);
+    if (!s.copyProgram) return false;
+    glUseProgram(s.copyProgram);
+    glUniform1i(glGetUniformLocation(s.copyProgram, "uTexture"), 0);
     glUseProgram(s.program);
     s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
     glUniform1i(glGetUniformLocation(s.program, "uTexture"), 0);
@@ -345,6 +383,7 @@ void GlRenderer::Shutdown() {
     if (s.exactSampler) glDeleteSamplers(1, &s.exactSampler);
     if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
     if (s.program) glDeleteProgram(s.program);
+    if (s.copyProgram) glDeleteProgram(s.copyProgram);
     s = State{};
 }
 
@@ -593,11 +632,24 @@ void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
     if (prefix < groundQuads || !resting) groundQuads = 0;
     steadyGround = prefix == 0 ? 0 : steadyGroundFrames ? std::min(steadyGround, prefix) : prefix;
     steadyGroundFrames = steadyGround == 0 ? 0 : steadyGroundFrames + 1;
+    // A kept ground is made again, taking more quads in, when more of them stayed as they are
+    // all through a longer while: it was first made of what stood still as the base came in,
+    // and the troops walking about their camps at the back leave more than that be.
+    // It stops short of the least that stayed by a few quads: what moves at the edge of it (a
+    // troop's shadow among the buildings' shadows) goes a little further back now and then, and
+    // a kept ground that loses one of its quads is lost whole.
+    bool grows = false;
+    if (groundQuads && steadyGroundFrames >= kGrowGroundFrames) {
+        grows = steadyGround >= groundQuads + kGroundGrowth + kGroundSlack;
+        if (grows) steadyGround -= kGroundSlack;
+        else steadyGroundFrames = 0;  // a new while begins
+    }
     // Not made on a frame that draws the whole screen anyway, nor while the world is out of date
     // under the interface (a curtain opening): each is costly enough alone.
-    if (groundQuads || steadyGroundFrames < kSteadyGroundFrames || anyStale || interfaceDamage.Full() ||
+    if ((groundQuads && !grows) || steadyGroundFrames < kSteadyGroundFrames || anyStale || interfaceDamage.Full() ||
         !KeepPicture(ground))
         return;
+    if (grows) steadyGroundFrames = 0;
     const auto started = std::chrono::steady_clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, ground.framebuffer);
     glEnable(GL_SCISSOR_TEST);
@@ -821,16 +873,13 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
 void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     SetAttributes();
-    const Mat4 identity;
-    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &identity.m[0][0]);
-    projection.reset();
-    const float white[4] = {1, 1, 1, 1};
-    SetTint(white);
+    glUseProgram(copyProgram);
     SetBlending(false);
     glBindTexture(GL_TEXTURE_2D, picture.color);
     if (sampler) glBindSampler(0, sampler);
     glDrawArrays(GL_TRIANGLES, first, 6);
     if (sampler) glBindSampler(0, 0);
+    glUseProgram(program);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
 }
