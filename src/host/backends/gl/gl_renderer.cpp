@@ -287,7 +287,7 @@ struct GlRenderer::State {
     void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
     void PatchRects(const DrawList& list, Copies& copies, const KeptPicture& from, std::span<const ScreenRect> rects,
                     const FrameDamage& layer, size_t fromQuad, size_t toQuad = SIZE_MAX);
-    void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler);
+    void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler, GLsizei quads = 1);
     void WarmCopies();
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
     void SetAttributes();
@@ -299,6 +299,9 @@ struct GlRenderer::State {
                     size_t fromQuad = 0, size_t toQuad = SIZE_MAX);
     void KeepInterfaceUnder(const DrawList& list, bool whole);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    bool PrepareRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    std::vector<GLint> runFirsts;  // DrawWithin's runs of quads, for one multi-draw
+    std::vector<GLsizei> runCounts;
     void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
     bool KeepPicture(KeptPicture& p);
@@ -868,16 +871,17 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
     DrawKeptQuad(scaledQuad, 0, picture, 0);
 }
 
-// The quad of six vertices from `first` in `buffer`, in clip space, showing a kept picture
-// opaque through `sampler` (0: the picture's own filtering) on the bound framebuffer.
-void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler) {
+// The `quads` quads of six vertices from `first` in `buffer`, in clip space, showing a kept
+// picture opaque through `sampler` (0: the picture's own filtering) on the bound framebuffer.
+void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler,
+                                     GLsizei quads) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     SetAttributes();
     glUseProgram(copyProgram);
     SetBlending(false);
     glBindTexture(GL_TEXTURE_2D, picture.color);
     if (sampler) glBindSampler(0, sampler);
-    glDrawArrays(GL_TRIANGLES, first, 6);
+    glDrawArrays(GL_TRIANGLES, first, 6 * quads);
     if (sampler) glBindSampler(0, 0);
     glUseProgram(program);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -913,6 +917,18 @@ void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const K
                                    std::span<const ScreenRect> rects, const FrameDamage& layer, size_t fromQuad,
                                    size_t toQuad) {
     PrepareCopies(copies, rects);
+    // Rectangles apart from one another take their copies in one draw, then the quads over
+    // each: a rectangle no other one overlaps is not made afresh after it was drawn over. (Two
+    // merged ones may overlap: then each is copied and drawn over in turn.)
+    bool apart = true;
+    for (size_t i = 0; i < rects.size() && apart; ++i)
+        for (size_t j = i + 1; j < rects.size() && apart; ++j) apart = !rects[i].Overlaps(rects[j]);
+    if (apart && !rects.empty()) {
+        glScissor(0, 0, width, height);
+        DrawKeptQuad(copies.buffer, 0, from, exactSampler, static_cast<GLsizei>(rects.size()));
+        for (const ScreenRect& r : rects) DrawWithin(list, r, layer, false, fromQuad, toQuad);
+        return;
+    }
     for (size_t i = 0; i < rects.size(); ++i) {
         const ScreenRect& r = rects[i];
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // the copy is cut by the scissor too
@@ -1004,6 +1020,7 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
         begin = std::max(begin, fromQuad);
         end = std::min(end, toQuad);
         if (begin >= end) continue;
+#ifdef STOCKADE_GLES  // no multi-draw: the run from the first quad reaching in to the last
         size_t first = end, last = end;
         for (size_t q = begin; q < end; ++q)
             if (layer.QuadBox(q).Overlaps(rect)) {
@@ -1013,6 +1030,30 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
         if (first == end) continue;
         const uint32_t firstVertex = list.batches[b].firstVertex + static_cast<uint32_t>(first - start) * 6;
         DrawRange(list, b, firstVertex, static_cast<uint32_t>(last - first + 1) * 6);
+#else
+        // Only the quads that reach in, in runs of neighbours, so that the driver does not shade
+        // the vertices of every quad between the first and the last (a batch of walls, say).
+        runFirsts.clear();
+        runCounts.clear();
+        const uint32_t base = list.batches[b].firstVertex;
+        for (size_t q = begin; q < end; ++q) {
+            if (!layer.QuadBox(q).Overlaps(rect)) continue;
+            const auto vertex = static_cast<GLint>(base + (q - start) * 6);
+            if (!runFirsts.empty() && runFirsts.back() + runCounts.back() == vertex)
+                runCounts.back() += 6;
+            else
+                runFirsts.push_back(vertex), runCounts.push_back(6);
+        }
+        if (runFirsts.empty()) continue;
+        if (runFirsts.size() == 1) {
+            DrawRange(list, b, static_cast<uint32_t>(runFirsts[0]), static_cast<uint32_t>(runCounts[0]));
+            continue;
+        }
+        const GLint firstVertex = runFirsts.front();
+        const GLsizei count = runFirsts.back() + runCounts.back() - firstVertex;
+        if (PrepareRange(list, b, static_cast<uint32_t>(firstVertex), static_cast<uint32_t>(count)))
+            glMultiDrawArrays(GL_TRIANGLES, runFirsts.data(), runCounts.data(), static_cast<GLsizei>(runFirsts.size()));
+#endif
     }
 }
 
@@ -1047,10 +1088,17 @@ void GlRenderer::State::Project(const DrawList& list, size_t batch) {
 }
 
 void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
+    if (PrepareRange(list, b, firstVertex, vertexCount))
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+}
+
+// The state for drawing vertices of batch `b` from `firstVertex` on: false when there is
+// nothing to draw them with.
+bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
     const DrawBatch& batch = list.batches[b];
-    if (!batch.texture || vertexCount == 0) return;
+    if (!batch.texture || vertexCount == 0) return false;
     const GpuTexture* gpu = Upload(batch.texture);
-    if (!gpu) return;
+    if (!gpu) return false;
     Project(list, b);
     glBindTexture(GL_TEXTURE_2D, gpu->name);
     SetTint(gpu->tint);
@@ -1058,7 +1106,7 @@ void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t first
     bool opaque = gpu->opaque;
     for (uint32_t v = firstVertex; opaque && v < firstVertex + vertexCount; ++v) opaque = list.vertices[v].a == 255;
     SetBlending(!opaque);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+    return true;
 }
 
 // The GPU copy of a picture, made on its first use; null for a picture that cannot be drawn.
