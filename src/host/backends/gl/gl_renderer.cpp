@@ -165,6 +165,10 @@ constexpr size_t kGroundSlack = 16;
 // that drawing takes.
 constexpr int kSettleFrames = 2;
 constexpr int kSharpBands = 6;
+// Vertices a software rasteriser is handed before it is told to start on them.
+// (A thousand quads: in parts of 500, 1,000, 2,000 and all at once, the attack's median frame
+// took 17.5, 15.4-16.0, 15.6 and 18.3 ms in runs by turns.)
+constexpr uint32_t kVerticesAPart = 6000;
 // The oldest back buffer whose changes since are followed; an older one is redrawn whole.
 constexpr int kAges = 3;
 
@@ -300,6 +304,8 @@ struct GlRenderer::State {
     void KeepInterfaceUnder(const DrawList& list, bool whole);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
     bool PrepareRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    void Issued(uint32_t vertices);
+    uint32_t issuedVertices = 0;  // handed to the driver since it was last told to start
     std::vector<GLint> runFirsts;  // DrawWithin's runs of quads, for one multi-draw
     std::vector<GLsizei> runCounts;
     void Project(const DrawList& list, size_t batch);
@@ -1051,8 +1057,10 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
         }
         const GLint firstVertex = runFirsts.front();
         const GLsizei count = runFirsts.back() + runCounts.back() - firstVertex;
-        if (PrepareRange(list, b, static_cast<uint32_t>(firstVertex), static_cast<uint32_t>(count)))
+        if (PrepareRange(list, b, static_cast<uint32_t>(firstVertex), static_cast<uint32_t>(count))) {
             glMultiDrawArrays(GL_TRIANGLES, runFirsts.data(), runCounts.data(), static_cast<GLsizei>(runFirsts.size()));
+            Issued(static_cast<uint32_t>(count));
+        }
 #endif
     }
 }
@@ -1088,8 +1096,20 @@ void GlRenderer::State::Project(const DrawList& list, size_t batch) {
 }
 
 void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
-    if (PrepareRange(list, b, firstVertex, vertexCount))
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+    if (!PrepareRange(list, b, firstVertex, vertexCount)) return;
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+    Issued(vertexCount);
+}
+
+// A software rasteriser starts on what it was given only when told to: a frame of a crowd
+// hands it over in parts, so that its threads fill the first quads while the frame's own
+// thread sets up the rest, rather than each waiting for the other.
+void GlRenderer::State::Issued(uint32_t vertices) {
+    if (!software) return;
+    issuedVertices += vertices;
+    if (issuedVertices < kVerticesAPart) return;
+    issuedVertices = 0;
+    glFlush();
 }
 
 // The state for drawing vertices of batch `b` from `firstVertex` on: false when there is
