@@ -246,8 +246,20 @@ private:
         const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, ys[4] = {y0, y0 + by, y1 - by, y1};
         const float us[4] = {0, ub, 1 - ub, 1}, vs[4] = {0, vb, 1 - vb, 1};
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                Rect(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+            for (int i = 0; i < 3; ++i) {
+                const int across = i == 1 ? s.MiddleCopies(xs[2] - xs[1]) : 1;
+                const int down = j == 1 ? s.MiddleCopies(ys[2] - ys[1]) : 1;
+                const float w = xs[i + 1] - xs[i], h = ys[j + 1] - ys[j];
+                for (int row = 0; row < down; ++row) {
+                    const float ya = row == 0 ? ys[j] : ys[j] + h * row / down;
+                    const float yb = row + 1 == down ? ys[j + 1] : ys[j] + h * (row + 1) / down;
+                    for (int column = 0; column < across; ++column) {
+                        const float xa = column == 0 ? xs[i] : xs[i] + w * column / across;
+                        const float xb = column + 1 == across ? xs[i + 1] : xs[i] + w * (column + 1) / across;
+                        Rect(m, {xa, ya}, {xb, yb}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+                    }
+                }
+            }
     }
 
     void Text(const Mat4& m, const TextMesh& t) {

@@ -77,7 +77,7 @@ protected:
         }
         auto* panel = SceneObject::Create("Panel", parents[1])->AddComponent<SpriteRenderer>();
         panel->sprite = sheets[1];
-        panel->sliced = true, panel->border = 6, panel->size = {3, 2};
+        panel->sliced = true, panel->border = 6, panel->size = {3, 2}, panel->tile = 0.7f;
     }
 
     void ExpectSameAsPlain(const std::string& after) {

@@ -35,6 +35,33 @@ TEST(Input, ButtonEdgesLastOneFrame) {
     EXPECT_FALSE(in.GetMouseButton(-1));
 }
 
+TEST(Input, KeysHaveEdgesLikeButtonsAndAreLetGoWithTheFocus) {
+    for (int k = 0; k < kKeyCount; ++k) EXPECT_EQ(KeyNamed(KeyName(Key(k))), Key(k)) << KeyName(Key(k));
+    EXPECT_FALSE(KeyNamed("Escape"));
+    Input in;
+    in.PressKey(Key::W);
+    EXPECT_TRUE(in.GetKeyDown(Key::W));
+    EXPECT_TRUE(in.GetKey(Key::W));
+    EXPECT_FALSE(in.GetKey(Key::S));
+    in.BeginFrame();
+    in.PressKey(Key::W);  // a held key pressed again (a repeat) is no new edge
+    EXPECT_FALSE(in.GetKeyDown(Key::W));
+    in.ReleaseKey(Key::W);
+    in.PressKey(Key::W);  // pressed again after its release: the next frame's
+    EXPECT_TRUE(in.GetKeyUp(Key::W));
+    EXPECT_FALSE(in.GetKey(Key::W));
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::W));
+    EXPECT_TRUE(in.HasFocus());
+    in.BeginFrame();
+    in.SetFocus(false);
+    EXPECT_FALSE(in.HasFocus());
+    EXPECT_TRUE(in.GetKeyUp(Key::W));
+    EXPECT_FALSE(in.GetKey(Key::W));
+    in.SetFocus(true);
+    EXPECT_TRUE(in.HasFocus());
+}
+
 TEST(Input, FingerPhasesFollowTheFrames) {
     Input in;
     in.PressFinger(5, {10, 20});

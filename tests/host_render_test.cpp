@@ -265,6 +265,26 @@ TEST_F(HostRender, ASlicedSpriteIsNineQuadsWhoseBordersKeepTheirSize) {
     EXPECT_EQ(Build().vertices.size(), 6u);
 }
 
+TEST_F(HostRender, ATiledMiddleIsLaidInWholeCopiesOfItsTexture) {
+    auto* sprite = SceneObject::Create("Grid")->AddComponent<SpriteRenderer>();
+    sprite->sprite = Pixels("grid", 40, 40);
+    sprite->sliced = true;
+    sprite->border = 10;
+    sprite->pixelsPerUnit = 10;
+    sprite->size = {6, 4};  // a middle of 4 x 2 units
+    sprite->tile = 1;
+    const DrawList& out = Build();
+    // Corners 4, edges 2 x 4 + 2 x 2, middle 4 x 2.
+    ASSERT_EQ(out.vertices.size(), 24u * 6);
+    std::set<float> xs, ys, us;
+    for (const DrawVertex& v : out.vertices) xs.insert(v.x), ys.insert(v.y), us.insert(v.u);
+    EXPECT_EQ(xs, (std::set<float>{-3, -2, -1, 0, 1, 2, 3}));
+    EXPECT_EQ(ys, (std::set<float>{-2, -1, 0, 1, 2}));
+    EXPECT_EQ(us, (std::set<float>{0, 0.25f, 0.75f, 1})) << "each copy shows the whole middle";
+    sprite->tile = 100;  // never fewer than one copy
+    EXPECT_EQ(Build().vertices.size(), 9u * 6);
+}
+
 TEST_F(HostRender, ColourTagsColourTheirRunAndAreNotDrawn) {
     auto* label = SceneObject::Create("Label")->AddComponent<TextMesh>();
     label->color = {1, 1, 1, 0.5f};

@@ -34,6 +34,9 @@ TEST(InputScript, EachActionReadsAsTheFeedsItStandsFor) {
         "at 8 finger -2 cancel\n"
         "\tat 9   wheel   -1.5\n"
         "at 9 press ShopButton\n"
+        "at 9 key escape\n"
+        "at 9 key page_up down\n"
+        "at 10 key page_up up\n"
         "at 10 reset\n"
         "at 12 quit\n");
     auto input = [](int64_t frame, InputAction a) {
@@ -64,6 +67,10 @@ TEST(InputScript, EachActionReadsAsTheFeedsItStandsFor) {
         input(8, InputAction::Finger(Kind::CANCEL_FINGER, -2)),
         input(9, InputAction::Wheel(-1.5f)),
         press,
+        input(9, InputAction::KeyAction(Kind::PRESS_KEY, Key::ESCAPE)),
+        input(9, InputAction::KeyAction(Kind::RELEASE_KEY, Key::ESCAPE)),
+        input(9, InputAction::KeyAction(Kind::PRESS_KEY, Key::PAGE_UP)),
+        input(10, InputAction::KeyAction(Kind::RELEASE_KEY, Key::PAGE_UP)),
         input(10, InputAction::Of(Kind::RESET)),
         quit,
     };
@@ -91,7 +98,14 @@ TEST(InputScript, ABadLineIsNamedWithItsNumberAndReason) {
         {"at 4 wheel lots", "play.txt:2: 'lots' is not a number"},
         {"at 4 press", "play.txt:2: expected 'press WIDGET'"},
         {"at 4 quit now", "play.txt:2: expected 'quit'"},
+        {"at 4 key", "play.txt:2: expected 'key NAME [down|up]'"},
+        {"at 4 key tab", "play.txt:2: unknown key 'tab'"},
+        {"at 4 key w sideways", "play.txt:2: expected 'down' or 'up' after the key, found 'sideways'"},
         {"at 4 dance", "play.txt:2: unknown action 'dance'"},
+        {"at 60 hash xyz", "play.txt:2: 'xyz' is not a state hash (16 hex digits)"},
+        {"at 60 hash 00000000000000f", "play.txt:2: '00000000000000f' is not a state hash (16 hex digits)"},
+        {"at 60 hash -000000000000000", "play.txt:2: '-000000000000000' is not a state hash (16 hex digits)"},
+        {"at 60 hash", "play.txt:2: expected 'hash H'"},
     };
     for (const auto& [line, message] : cases) {
         std::string error;
@@ -177,7 +191,11 @@ TEST(InputRecorder, WritesWhatWasFedSoThatItPlaysBackTheSame) {
     live.MoveFinger(3, {11, 10});
     live.MoveFinger(3, {12, 10});
     live.Scroll(-1);
+    live.PressKey(Key::ESCAPE);
+    live.ReleaseKey(Key::ESCAPE);
+    live.PressKey(Key::LEFT);
     recorder.SetFrame(3);
+    live.ReleaseKey(Key::LEFT);
     live.LiftFinger(3, {12, 11});
     live.Reset();
     recorder.RecordPressWidget("Shop");
@@ -194,6 +212,9 @@ TEST(InputRecorder, WritesWhatWasFedSoThatItPlaysBackTheSame) {
               "at 2 finger 3 down 10 10\n"
               "at 2 finger 3 move 12 10\n"
               "at 2 wheel -1\n"
+              "at 2 key escape\n"
+              "at 2 key left down\n"
+              "at 3 key left up\n"
               "at 3 finger 3 up 12 11\n"
               "at 3 reset\n"
               "at 3 press Shop\n"
@@ -222,7 +243,47 @@ TEST(InputRecorder, WritesWhatWasFedSoThatItPlaysBackTheSame) {
             EXPECT_EQ(copy.GetTouch(i).phase, original.GetTouch(i).phase);
         }
         EXPECT_EQ(copy.GetAxis(Input::kScrollWheel), original.GetAxis(Input::kScrollWheel)) << f;
+        for (int k = 0; k < kKeyCount; ++k) {
+            EXPECT_EQ(copy.GetKey(Key(k)), original.GetKey(Key(k))) << f;
+            EXPECT_EQ(copy.GetKeyDown(Key(k)), original.GetKeyDown(Key(k))) << f;
+            EXPECT_EQ(copy.GetKeyUp(Key(k)), original.GetKeyUp(Key(k))) << f;
+        }
     }
+}
+
+// --- State hashes
+
+TEST(InputScript, HashLinesAreTakenAfterTheirFrameAndWrittenBackAsRead) {
+    const std::string text =
+        "at 0 hash 0123456789abcdef\n"
+        "at 60 down 5 6\n"
+        "\n"
+        "at 60 hash FFFFFFFFFFFFFFFF\n"
+        "at 60 up 5 6\n"
+        "at 120 hash 0000000000000001\n";
+    InputScriptPlayer player(Parsed(text));
+    ASSERT_TRUE(player.HasHashes());
+    EXPECT_FALSE(InputScriptPlayer(Parsed("at 3 down 1 1\n")).HasHashes());
+    Engine engine;
+    // Feed passes the hash lines by: the press and release around one both arrive.
+    engine.input.BeginFrame();
+    ASSERT_TRUE(player.Feed(60, engine.input));
+    EXPECT_TRUE(engine.input.GetMouseButtonUp(0));
+    // Frame 0's line is passed over once a later frame asks; each is taken once, at its own frame.
+    EXPECT_EQ(player.TakeHash(59), nullptr);
+    const ScriptStep* at60 = player.TakeHash(60);
+    ASSERT_NE(at60, nullptr);
+    EXPECT_EQ(at60->hash, 0xffffffffffffffffULL);
+    EXPECT_EQ(at60->line, 4);
+    EXPECT_EQ(player.TakeHash(60), nullptr);
+    EXPECT_EQ(player.TakeHash(119), nullptr);
+    ASSERT_NE(player.TakeHash(120), nullptr);
+    EXPECT_EQ(player.TakeHash(120), nullptr);
+
+    InputRecorder recorder;
+    recorder.SetFrame(60);
+    recorder.RecordHash(0xab);
+    EXPECT_EQ(recorder.Text("", 61), "at 60 hash 00000000000000ab\nat 61 quit\n");
 }
 
 }  // namespace

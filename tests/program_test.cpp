@@ -112,6 +112,8 @@ TEST_F(ProgramTest, BadCommandLinesGiveOneLineAndStatusTwo) {
         {"--headless --data-dir " + (dir / "file"), "is not a folder"},
         {"--headless --size 12", "--size"},
         {"--headless --frame-log " + (dir / "no/such/folder/frames.txt"), "--frame-log"},
+        {"--replay-speed 0", "from 1 to 8, got 0"},
+        {"--replay-speed 9", "from 1 to 8, got 9"},
     };
     for (const auto& [args, mention] : cases) {
         Outcome r = Stockade(args);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -136,19 +137,53 @@ TEST_F(ScriptedPlayTest, ASessionRecordedInAWindowReplaysHeadlessToTheSameState)
                                                           "at 80 wheel 2\nat 100 quit\n",
                                                           At({30, 0, 30}), At({35, 0, 33})));
     const std::string record = files / "rec.txt";
+    const std::string inAWindow =
+        "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x720x24'";
     Outcome window =
         Stockade("--seed 3 --data-dir " + (files / "w") + " --script " + script + " --record " + record +
                      " --dump-state " + (files / "w.json"),
-                 "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
-                 "'-screen 0 1280x720x24'");
+                 inAWindow);
     ASSERT_EQ(window.status, 0) << window.err;
-    ASSERT_EQ(Stockade("--headless --seed 3 --data-dir " + (files / "h") + " --script " + record +
-                       " --dump-state " + (files / "h.json"))
-                  .status,
-              0);
+    // The headless replay checks the window's state hashes as it goes.
+    EXPECT_NE(Storage::ReadAllText(record).value_or("").find("at 60 hash "), std::string::npos);
+    Outcome replay =
+        Stockade("--headless --seed 3 --data-dir " + (files / "h") + " --script " + record + " --dump-state " +
+                 (files / "h.json"));
+    ASSERT_EQ(replay.status, 0) << replay.err;
     const std::string dump = Storage::ReadAllText(files / "w.json").value_or("");
     EXPECT_EQ(HutIn(dump), (Json{37, 0, 10})) << "the hut was moved in the window";
     EXPECT_EQ(dump, Storage::ReadAllText(files / "h.json"));
+    // Played again in a window eight frames to each shown, it passes every hash to the same end.
+    Outcome fast = Stockade("--seed 3 --replay-speed 8 --data-dir " + (files / "f") + " --script " + record +
+                                " --dump-state " + (files / "f.json"),
+                            inAWindow);
+    ASSERT_EQ(fast.status, 0) << fast.err;
+    EXPECT_EQ(dump, Storage::ReadAllText(files / "f.json"));
+}
+
+TEST_F(ScriptedPlayTest, AReplayThatLeavesItsRecordingStopsAtTheFirstHashThatDiffers) {
+    const std::string record = files / "rec.txt";
+    ASSERT_EQ(Stockade("--headless --seed 4 --data-dir " + (files / "a") + " --script " +
+                       Write("play.txt", "at 30 press ShopButton\nat 130 quit\n") + " --record " + record)
+                  .status,
+              0);
+    // The hash of frame 120 changed by one digit: frames 0 and 60 still agree.
+    std::string text = Storage::ReadAllText(record).value_or("");
+    const size_t at = text.find("at 120 hash ");
+    ASSERT_NE(at, std::string::npos) << text;
+    char& digit = text[at + std::string("at 120 hash ").size() + 15];
+    digit = digit == '0' ? '1' : '0';
+    const int line = static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+    const std::string changed = Write("changed.txt", text);
+    Outcome r = Stockade("--headless --seed 4 --data-dir " + (files / "b") + " --script " + changed +
+                         " --dump-state " + (files / "b.json"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(fmt::format("\nstockade: {}:{}: state differs from the recording at frame 120\n",
+                                     changed, line)),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("differs"), r.err.rfind("differs")) << "said once";
+    EXPECT_TRUE(Storage::FileExists(files / "b.json")) << "the outputs are written as it stops";
 }
 
 TEST_F(ScriptedPlayTest, AMalformedLineStopsTheProgramBeforeItStarts) {

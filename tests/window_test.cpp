@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -142,6 +143,117 @@ TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
         size_t stale = 0;
         for (size_t i = 0; i < frames[0].size(); ++i) stale += std::abs(frames[0][i] - frames[1][i]) > 4;
         EXPECT_EQ(stale, 0u) << "colour values that redrawing only the damage left stale";
+    }
+}
+
+// A blocked place is told from a free one by more than its colour. The gold storage is held
+// over the same cells twice, once blocked by a wall hidden under it and once free; in grey the
+// two grids differ by a flat amount where they are plain tints over the same picture, and by
+// stripes where the blocked one is hatched.
+TEST(Window, InGreyTheBlockedGridDiffersFromTheFreeOneByItsStripes) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no X server to open a window on";
+    // Selected, then dragged four cells left and two toward the front, to cells 16..18 x 32..34,
+    // and held there.
+    const std::string drag = "at 60 down 393 427\nat 61 up 393 427\nat 70 down 393 427\n"
+                             "at 72 move 401 431\nat 74 move 324 424\nat 76 move 248 416\n";
+    const std::string hutAndStorage =
+        R"({"instanceId":1,"itemId":3635,"posX":37,"posZ":19},{"instanceId":2,"itemId":9074,"posX":20,"posZ":30})";
+    std::vector<float> grey[2];  // free, blocked
+    int w = 0, h = 0;
+    for (int blocked = 0; blocked < 2; ++blocked) {
+        TempDir dir;
+        const std::string wall = blocked ? R"(,{"instanceId":3,"itemId":7666,"posX":18,"posZ":34})" : "";
+        std::filesystem::create_directories(dir / "data/StreamingAssets");
+        ASSERT_TRUE(Storage::WriteAllText(dir / "data/StreamingAssets/db.json",
+                                          R"({"sceneData":{"items":[)" + hutAndStorage + wall + "]}}"));
+        ASSERT_TRUE(Storage::WriteAllText(dir / "drag.txt", drag));
+        const std::string png = dir / "frame.png", err = dir / "stderr.txt";
+        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s "
+                                "'-screen 0 1280x720x24' " +
+                                std::string(STOCKADE_EXECUTABLE) + " --frames 90 --script " + (dir / "drag.txt") +
+                                " --screenshot " + png + " --data-dir " + (dir / "data") +
+                                " --seed 3 >/dev/null 2>" + err;
+        const int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Storage::ReadAllText(err).value_or("");
+        int channels = 0;
+        stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+        ASSERT_NE(pixels, nullptr) << "no readable PNG at " << png;
+        for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+            grey[blocked].push_back(0.299f * pixels[i * 3] + 0.587f * pixels[i * 3 + 1] +
+                                    0.114f * pixels[i * 3 + 2]);
+        stbi_image_free(pixels);
+    }
+    // The two frames differ only where the grid lies: its middle is found there.
+    std::vector<float> difference(grey[0].size());
+    double sumX = 0, sumY = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < difference.size(); ++i) {
+        difference[i] = grey[1][i] - grey[0][i];
+        if (std::abs(difference[i]) <= 2) continue;
+        ++differing;
+        sumX += static_cast<double>(i % static_cast<size_t>(w));
+        sumY += static_cast<double>(i / static_cast<size_t>(w));
+    }
+    ASSERT_GT(differing, 2000u) << "no grid shows over the storage";
+    // A patch well inside the footprint's diamond (about 150 x 75 pixels), clear of its rim.
+    const int cx = static_cast<int>(sumX / static_cast<double>(differing));
+    const int cy = static_cast<int>(sumY / static_cast<double>(differing));
+    std::vector<float> patch;
+    for (int y = cy - 10; y <= cy + 10; ++y)
+        for (int x = cx - 25; x <= cx + 25; ++x) patch.push_back(difference[static_cast<size_t>(y) * w + x]);
+    std::nth_element(patch.begin(), patch.begin() + static_cast<long>(patch.size() / 2), patch.end());
+    const float median = patch[patch.size() / 2];
+    const auto striped = std::count_if(patch.begin(), patch.end(), [&](float d) { return std::abs(d - median) > 6; });
+    EXPECT_GT(static_cast<double>(striped) / static_cast<double>(patch.size()), 0.25)
+        << "in grey the blocked grid is the free one darkened evenly: told apart by colour alone";
+}
+
+// The window system takes the focus from the game in an attack (another window is given it).
+// Played by a person, the attack stops under the veil, which is still up at the end; played by
+// a script, it goes on as a headless run would.
+TEST(Window, AnAttackStopsWhenTheWindowLosesTheFocusUnlessAScriptPlaysIt) {
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("xev"))
+        GTEST_SKIP() << "needs xvfb-run, xdotool and xev (Debian packages xvfb, xdotool, x11-utils)";
+    // Frames are waited for in the frame log, so the steps keep their order however slow the run.
+    const std::string driver = R"sh(#!/bin/bash
+game=$1 dir=$2 script=$3
+log=$dir/frames.log
+reached() {  # waits (at most 60 s) until the run has played frame $1
+    for i in $(seq 1200); do grep -q "^frame $1 " "$log" 2>/dev/null && return 0; sleep 0.05; done
+    return 1
+}
+"$game" --frames 420 --seed 3 --data-dir "$dir/data" --dump-state "$dir/state.json" --frame-log "$log" \
+    ${script:+--script "$script"} 2>"$dir/stderr.txt" &
+pid=$!
+xdotool windowfocus "$(timeout 60 xdotool search --sync --pid $pid | head -1)"
+reached 60 || exit 3
+[ -z "$script" ] && xdotool mousemove 80 630 click 1  # the Attack button
+reached 180 || exit 3
+xev -geometry 100x100+0+0 >/dev/null 2>&1 &
+other=$!
+for i in $(seq 600); do xdotool search --name "Event Tester" >/dev/null 2>&1 && break; sleep 0.05; done
+xdotool windowfocus "$(xdotool search --name "Event Tester" | head -1)"
+wait $pid
+status=$?
+kill $other
+exit $status
+)sh";
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "played");
+        TempDir dir;
+        ASSERT_TRUE(Storage::WriteAllText(dir / "drive.sh", driver));
+        ASSERT_TRUE(Storage::WriteAllText(dir / "attack.txt", "at 60 press AttackButton\n"));
+        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
+                                "'-screen 0 1280x720x24' bash " +
+                                (dir / "drive.sh") + " " + STOCKADE_EXECUTABLE + " " + dir.Path() + " " +
+                                (scripted ? dir / "attack.txt" : std::string()) + " >/dev/null 2>&1";
+        const int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+            << "exit " << raw << ": " << Storage::ReadAllText(dir / "stderr.txt").value_or("");
+        const std::string state = Storage::ReadAllText(dir / "state.json").value_or("");
+        EXPECT_NE(state.find(R"("gameMode": "ATTACK")"), std::string::npos) << state.substr(0, 200);
+        EXPECT_EQ(state.find("\"PausedWindow\"") != std::string::npos, !scripted) << state.substr(0, 200);
     }
 }
 

@@ -28,12 +28,16 @@ std::optional<std::string> CheckOutput(const std::string& option, const std::str
 }
 
 // A count of frames: a whole number, at least `least`, said plainly when it is not.
-CLI::Validator Count(long long least) {
+CLI::Validator Count(long long least, long long most = -1) {
     return CLI::Validator(
-        [least](std::string& text) -> std::string {
+        [least, most](std::string& text) -> std::string {
             long long n = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-            if (error == std::errc() && end == text.data() + text.size() && n >= least) return "";
+            if (error == std::errc() && end == text.data() + text.size() && n >= least && (most < 0 || n <= most))
+                return "";
+            if (most >= 0)
+                return "expected a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                       ", got " + text;
             return "expected a whole number of " + std::to_string(least) + " or more, got " + text;
         },
         "");
@@ -74,7 +78,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     std::string size;
     option("--size", size, "Window size (default 1280x720)", "WxH", playing);
     option("--script", o.script, "Feed timed input from a file", "FILE", input);
-    option("--record", o.record, "Write the player's input in the --script format (window)", "FILE", input);
+    option("--record", o.record,
+           "Write the player's input as a --script, with a state hash every 60 frames", "FILE", input);
+    option("--replay-speed", o.replaySpeed,
+           "In a window, play N script frames per frame shown (1 to 8; headless: no effect)",
+           "N", input)
+        ->check(Count(1, 8));
     option("--dump-state", o.dumpState, "Write a JSON snapshot of the game at exit", "FILE", output);
     option("--audio-out", o.audioOut, "Write everything the game played to a WAV file (headless)", "FILE", output);
     option("--screenshot", o.screenshot, "Write a PNG of the last frame", "FILE", output);

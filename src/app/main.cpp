@@ -13,6 +13,9 @@
 
 namespace {
 Json DumpGameState() { return SceneManager::instance ? SceneManager::instance->DumpState() : Json::object(); }
+void HashGameState(StateHash& hash) {
+    if (SceneManager::instance) SceneManager::instance->HashState(hash);
+}
 
 // One game per data folder, for the whole run: two games would each save their own base
 // over the other's.
@@ -44,5 +47,5 @@ int main(int argc, char** argv) {
         if (renderTest || uiTest) BuildUiTestCard();
     };
     auto claim = [&lock](const std::string& folder) { return ClaimDataFolder(lock, folder); };
-    return RunApp(parsed.options, {buildScene, DumpGameState, claim});
+    return RunApp(parsed.options, {buildScene, DumpGameState, claim, HashGameState});
 }

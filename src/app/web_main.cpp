@@ -38,6 +38,10 @@ int64_t g_frame = 0;
 bool g_watchingNotes = false;
 
 Json DumpGameState() { return SceneManager::instance ? SceneManager::instance->DumpState() : Json::object(); }
+// A script recorded on the desktop checks its state hashes here too.
+void HashGameState(StateHash& hash) {
+    if (SceneManager::instance) SceneManager::instance->HashState(hash);
+}
 
 void PrintState(const Json& state) {
     std::printf("stockade-dump-state %s\n", state.dump().c_str());
@@ -105,7 +109,7 @@ int main() {
     }
     g_dump = !parsed.options.dumpState.empty();
     // One game per tab: the browser gives each its own page, so no folder lock is taken.
-    g_run = std::make_unique<AppRun>(parsed.options, GameHooks{BuildGameScene, DumpGameState, nullptr});
+    g_run = std::make_unique<AppRun>(parsed.options, GameHooks{BuildGameScene, DumpGameState, nullptr, HashGameState});
     if (std::optional<int> status = g_run->Start()) {
         g_run.reset();
         End(*status);

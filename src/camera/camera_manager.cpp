@@ -29,6 +29,8 @@ constexpr float kZoomSpringRate = 2;  // per second, back into the soft band
 constexpr float kInViewMargin = 0.15f;
 constexpr float kGlideToRate = 4;
 constexpr float kGlideToDone = 0.05f;
+// Clamps after one frame's key pan, at most: each leaves under a third of the overshoot up or down.
+constexpr int kKeyPanClampPasses = 12;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
@@ -73,6 +75,7 @@ void CameraManager::Update() {
         EndGestures();
         return;
     }
+    UpdateKeys();
     if (IsUsingUI()) return;
     UpdateBaseItemTap();
     UpdateBaseItemMove();
@@ -315,6 +318,66 @@ void CameraManager::UpdatePanInertia() {
     ClampCamera();
 }
 
+// --- Keys -----------------------------------------------------------------------
+
+void CameraManager::UpdateKeys() {
+    UpdateKeyPan();
+    UpdateKeyZoom();
+    const Input& input = GameInput();
+    // Not while an item is dragged: the glide would carry it off under the pointer.
+    if (!_isDraggingBaseItem && (input.GetKeyDown(Key::SPACE) || input.GetKeyDown(Key::HOME)))
+        OnCentreView.Invoke();
+}
+
+void CameraManager::UpdateKeyPan() {
+    const Input& input = GameInput();
+    auto held = [&](Key a, Key b) { return input.GetKey(a) || input.GetKey(b) ? 1.0f : 0.0f; };
+    const Vec2 direction{held(Key::RIGHT, Key::D) - held(Key::LEFT, Key::A),
+                         held(Key::UP, Key::W) - held(Key::DOWN, Key::S)};
+    // A drag of the ground or of an item holds the view where the pointer has it.
+    if (direction.SqrMagnitude() == 0 || _isDraggingBaseItem || _isPanningSceneStarted || !MainCamera) return;
+    _isGliding = false;
+    _panVelocity = Vec3::Zero();
+    const float seconds = std::min(GameClock().realDeltaTime, kKeyPanLongestFrame);
+    const int side = std::min(MainCamera->PixelWidth(), MainCamera->PixelHeight());
+    const float pixels = kKeyPanScreensPerSecond * static_cast<float>(side) * seconds;
+    const Vec2 middle = ScreenMiddle();
+    Vec3 from, to;
+    // Two keys at once go along the diagonal at the same speed as one.
+    if (!ScreenPointOnLevel(middle, 0, &from) ||
+        !ScreenPointOnLevel(middle + direction / direction.Magnitude() * pixels, 0, &to))
+        return;
+    // Over the ground, as a drag moves the camera: the view's middle goes to the point that
+    // many pixels toward the keys.
+    SceneObject& camera = MainCamera->Owner();
+    camera.SetLocalPosition(camera.LocalPosition() + (to - from));
+    // Up and down the screen one clamp takes back only part of an overshoot (a drag settles over
+    // its next steps); a held key pushing on each frame would keep the view that far past the
+    // edge, so the clamp runs until it settles.
+    for (int pass = 0; pass < kKeyPanClampPasses; ++pass) {
+        const Vec3 before = camera.LocalPosition();
+        ClampCamera();
+        if (Vec3::Distance(before, camera.LocalPosition()) < 1e-5f) break;
+    }
+}
+
+void CameraManager::UpdateKeyZoom() {
+    if (_isDraggingBaseItem || !MainCamera) return;
+    const Input& input = GameInput();
+    const int steps = input.GetKeyDown(Key::PLUS) + input.GetKeyDown(Key::PAGE_UP) -
+                      input.GetKeyDown(Key::MINUS) - input.GetKeyDown(Key::PAGE_DOWN);
+    if (steps == 0) return;
+    const float s = MainCamera->orthographicSize;
+    const float closest = _minZoomFactor + _clampZoomOffset, farthest = _maxZoomFactor - _clampZoomOffset;
+    // A step stops where the wheel's zoom comes to rest, so nothing springs back after it; from
+    // a view still springing back it never moves the other way.
+    float z = s * std::pow(kKeyZoomStep, static_cast<float>(steps));
+    z = steps > 0 ? std::max(z, std::min(s, closest)) : std::min(z, std::max(s, farthest));
+    // The camera is orthographic: a new half height zooms about the middle of the view.
+    MainCamera->orthographicSize = z;
+    ClampCamera();
+}
+
 // --- Zoom -----------------------------------------------------------------------
 
 void CameraManager::UpdateSceneZoom() {
@@ -393,7 +456,10 @@ void CameraManager::GlideToShow(Vec3 worldPoint) {
     const float h = static_cast<float>(MainCamera->PixelHeight());
     const bool inView = s.x >= w * kInViewMargin && s.x <= w * (1 - kInViewMargin) &&
                         s.y >= h * kInViewMargin && s.y <= h * (1 - kInViewMargin);
-    if (inView) return;
+    if (!inView) GlideToCentre(worldPoint);
+}
+
+void CameraManager::GlideToCentre(Vec3 worldPoint) {
     _glideTarget = worldPoint;
     _isGliding = true;
     _panVelocity = Vec3::Zero();  // a fling still running would pull the other way
@@ -406,13 +472,11 @@ void CameraManager::UpdateGlide() {
     }
     // Where the middle of the screen looks at, on the target's level: the camera is
     // orthographic, so moving it by the difference puts the target in the middle.
-    const Ray ray = MainCamera->ScreenPointToRay({static_cast<float>(MainCamera->PixelWidth()) / 2,
-                                                  static_cast<float>(MainCamera->PixelHeight()) / 2});
-    if (std::abs(ray.direction.y) < 1e-6f) {
+    Vec3 middle;
+    if (!ScreenPointOnLevel(ScreenMiddle(), _glideTarget.y, &middle)) {
         _isGliding = false;
         return;
     }
-    const Vec3 middle = ray.GetPoint((_glideTarget.y - ray.origin.y) / ray.direction.y);
     const Vec3 left = _glideTarget - middle;
     if (left.Magnitude() < kGlideToDone) {
         _isGliding = false;
@@ -424,6 +488,18 @@ void CameraManager::UpdateGlide() {
     ClampCamera();
     // Held back by the bound: the point is as far into view as the base allows.
     if (Vec3::Distance(before, camera.LocalPosition()) < 1e-4f) _isGliding = false;
+}
+
+Vec2 CameraManager::ScreenMiddle() const {
+    return {static_cast<float>(MainCamera->PixelWidth()) / 2,
+            static_cast<float>(MainCamera->PixelHeight()) / 2};
+}
+
+bool CameraManager::ScreenPointOnLevel(Vec2 screen, float level, Vec3* point) const {
+    const Ray ray = MainCamera->ScreenPointToRay(screen);
+    if (std::abs(ray.direction.y) < 1e-6f) return false;
+    *point = ray.GetPoint((level - ray.origin.y) / ray.direction.y);
+    return true;
 }
 
 // --- Shake ----------------------------------------------------------------------

@@ -1,17 +1,18 @@
 // The camera controller: turns the pointer, the fingers and the wheel into the five gesture
 // events the scene answers (item tap, drag start, drag, drag stop, ground tap), and moves the
 // camera: pan with gliding, wheel and pinch zoom within limits, clamping to the bound, shakes,
-// and a glide that brings a world point into view.
+// and a glide that brings a world point into view. The keyboard pans (arrows, WASD), zooms in
+// steps (+/-, page up/down) and asks the scene where to centre the view (Space, Home).
 //
 //   CameraManager::instance->OnTapGround.Subscribe(this, &SceneManager::OnTapGround);
 //   CameraManager::instance->ShakeCamera(0.5f, 0.5f);   // a building fell
 //   CameraManager::instance->GlideToShow(item->GetCenterPosition());   // what was just bought
 //   Vec3 s = CameraManager::instance->MainCamera->WorldToScreenPoint(p);
 //
-// Each frame, unless the pointer is over a window widget or a modal window is up: item tap,
-// item drag, ground tap, pan, zoom, in that order. Items and the ground are picked by rays
-// from the camera against the colliders on two layers; of the items a ray meets, the one whose
-// picture shows under the pointer wins. The controller never acts on the game itself.
+// Each frame, unless a modal window is up: the keys; then, unless the pointer is over a window
+// widget: item tap, item drag, ground tap, pan, zoom, in that order. Items and the ground are
+// picked by rays from the camera against the colliders on two layers; of the items a ray meets,
+// the one whose picture shows under the pointer wins. The controller never acts on the game itself.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,17 @@ public:
     Event<CameraEventPtr> OnItemDrag;
     Event<CameraEventPtr> OnItemDragStop;  // raised with no event
     Event<CameraEventPtr> OnTapGround;
+    // Space or Home: the player asks for the middle of the base; the scene answers with GlideToCentre.
+    Event<> OnCentreView;
+
+    // --- Keyboard
+    // A key pan covers this share of the screen's shorter side each second (900 pixels on a
+    // 1280 x 720 window), in the frame's real seconds, so the view moves the same at any frame rate.
+    static constexpr float kKeyPanScreensPerSecond = 1.25f;
+    // A frame longer than this (a stall, the window being moved) pans no further than it would.
+    static constexpr float kKeyPanLongestFrame = 0.25f;
+    // One press of a zoom key multiplies the view's half height by this (or divides by it).
+    static constexpr float kKeyZoomStep = 0.875f;
 
 private:
     int _layerMaskBaseItemCollider = 0;
@@ -115,6 +127,8 @@ public:
     void UpdateBaseItemTap();
     void UpdateBaseItemMove();
     void UpdateGroundTap();
+    // Pan, zoom and centre keys; reached wherever the pointer rests, over a button too.
+    void UpdateKeys();
     // Forgets the tapped item and any drag of it: when the item leaves the scene or the scene changes.
     void ClearTapState();
     // Ends a drag (raising its stop), a pan and its glide, as if the pointer had been let go:
@@ -134,6 +148,8 @@ public:
     // Unless the point is already well inside the view, glides the camera (within its bound)
     // toward centring it, over about a second; the player's next press or pan stops the glide.
     void GlideToShow(Vec3 worldPoint);
+    // Glides the camera toward putting the point in the middle of the view, as far as the bound lets it.
+    void GlideToCentre(Vec3 worldPoint);
     bool IsGliding() const { return _isGliding; }
 
     // --- For the scene and for checks
@@ -147,6 +163,11 @@ private:
     Routine Shake();
     // One frame of GlideToShow's glide.
     void UpdateGlide();
+    void UpdateKeyPan();
+    void UpdateKeyZoom();
+    // Where the ray through a screen point meets the level y = `level`; false for a ray along it.
+    bool ScreenPointOnLevel(Vec2 screen, float level, Vec3* point) const;
+    Vec2 ScreenMiddle() const;
     // The item the last tap selected, while it still stands in the scene.
     BaseItemScript* PresentSelectedItem() const;
 };

@@ -24,6 +24,7 @@
 #include "host/input_script.h"
 #include "host/log.h"
 #include "host/render.h"
+#include "host/state_hash.h"
 #include "host/storage.h"
 #include "host/ui_canvas.h"
 
@@ -41,6 +42,8 @@ constexpr double kScriptedStep = 1.0 / 60;
 // A benchmark times the base as it is played, so the frames that load it and open the
 // curtain over it come first and are reported on their own.
 constexpr int64_t kBenchWarmUpFrames = 60;
+// A recording notes the state's hash on every frame that is a multiple of this.
+constexpr int64_t kHashEvery = 60;
 
 struct FrameTimes {
     std::vector<double> total, logic, sound, drawList, gpu;
@@ -214,6 +217,36 @@ struct AppRun::State {
     double startupMs = 0;
     FramePacer paced;
     int64_t f = 0;
+    bool hashing = false;  // recording or checking state hashes
+    bool differs = false;  // a replay left its recording
+
+    bool MoreFrames() const { return frames < 0 || f < frames; }
+    uint64_t HashNow() const {
+        StateHash h;
+        if (hooks.hashState) hooks.hashState(h);
+        h.Add(engine->random.State());
+        h.Add(engine->random.Stream());
+        return h.Value();
+    }
+    // After frame f's tick: the hash a recording notes, and every hash line of the script for
+    // this frame compared with it. False, with the line that differs said, when one does.
+    bool TakeHashes() {
+        std::optional<uint64_t> now;
+        if (recording && f % kHashEvery == 0) {
+            now = HashNow();
+            recorder.RecordHash(*now);
+        }
+        if (!player) return true;
+        while (const ScriptStep* line = player->TakeHash(f)) {
+            if (!now) now = HashNow();
+            if (*now == line->hash) continue;
+            std::fprintf(stderr, "stockade: %s:%d: state differs from the recording at frame %lld\n",
+                         options.script.c_str(), line->line, static_cast<long long>(f));
+            differs = true;
+            return false;
+        }
+        return true;
+    }
 };
 
 AppRun::AppRun(const AppOptions& options, const GameHooks& hooks) : _s(std::make_unique<State>()) {
@@ -294,9 +327,11 @@ std::optional<int> AppRun::Start() {
     s.seed = options.seed ? *options.seed
                           : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine.random.Seed(s.seed);
+    engine.pausesWhenUnfocused = PausesWhenUnfocused(options);
     Log::Info("Random seed " + std::to_string(s.seed));
     if (!options.audioOut.empty()) engine.audio.StartCapture();
 
+    s.hashing = s.recording || (s.player && s.player->HasHashes());
     if (s.recording) {
         s.recorder.Listen(engine.input);
         if (s.player) s.player->onPressWidget = [&s](std::string_view w) { s.recorder.RecordPressWidget(w); };
@@ -314,43 +349,59 @@ std::optional<int> AppRun::Start() {
 
 bool AppRun::Step() {
     State& s = *_s;
-    if (!(s.frames < 0 || s.f < s.frames)) return false;
+    if (!s.MoreFrames()) return false;
     Engine& engine = *s.engine;
     Backend& backend = *s.backend;
-    const int64_t f = s.f;
+    const int64_t first = s.f;
     const auto start = SteadyClock::now();
-    engine.input.BeginFrame();
-    s.recorder.SetFrame(f);
-    if (!backend.PollEvents()) return false;
-    if (s.player && !s.player->Feed(f, engine.input)) return false;
-    FitCamera(engine, backend);
-    const double dt = s.fixedStep ? kScriptedStep : backend.FrameSeconds();
-    engine.Tick(dt, dt);
-    const auto ticked = SteadyClock::now();
-    // Sound nobody hears is not mixed, but every sound still plays on to its end.
-    if (backend.HasAudioDevice() || engine.audio.Capturing())
-        backend.QueueAudio(engine.audio.MixFor(dt));
-    else
-        engine.audio.AdvanceFor(dt);
-    const auto mixed = SteadyClock::now();
+    // A window replaying a script may play several of its frames for each one it shows; the
+    // sound of those is not heard (it would fall ever further behind), but it plays on the same.
+    const int speed = s.window && s.player ? s.options.replaySpeed : 1;
+    double logicMs = 0, soundMs = 0;
+    auto mixed = start;  // as each played frame's sound is done: the next one begins
+    for (int played = 0;;) {
+        const auto begun = mixed;
+        engine.input.BeginFrame();
+        s.recorder.SetFrame(s.f);
+        if (played == 0 && !backend.PollEvents()) return false;
+        if (s.player && !s.player->Feed(s.f, engine.input)) return false;
+        FitCamera(engine, backend);
+        const double dt = s.fixedStep ? kScriptedStep : backend.FrameSeconds();
+        engine.Tick(dt, dt);
+        if (s.hashing && !s.TakeHashes()) return false;
+        const auto ticked = SteadyClock::now();
+        // Sound nobody hears is not mixed, but every sound still plays on to its end.
+        const bool heard = backend.HasAudioDevice() && speed == 1;
+        if (heard || engine.audio.Capturing()) {
+            const std::vector<float> samples = engine.audio.MixFor(dt);
+            if (heard) backend.QueueAudio(samples);
+        } else {
+            engine.audio.AdvanceFor(dt);
+        }
+        mixed = SteadyClock::now();
+        logicMs += MillisecondsBetween(begun, ticked);
+        soundMs += MillisecondsBetween(ticked, mixed);
+        if (++played == speed || !(s.frames < 0 || s.f + 1 < s.frames)) break;
+        ++s.f;
+    }
+    const int64_t f = s.f;
     if (s.draw) BuildFrame(engine, backend, s.drawList);
     const auto listed = SteadyClock::now();
     backend.Render(s.drawList);
     backend.Present();
     const auto shown = SteadyClock::now();
-    if (f == 0) s.startupMs = MillisecondsBetween(s.launched, shown);
+    if (first == 0) s.startupMs = MillisecondsBetween(s.launched, shown);
     if (s.frameLog) {
-        s.frameLog.Frame(f, MillisecondsBetween(start, shown), MillisecondsBetween(start, ticked),
-                         MillisecondsBetween(ticked, mixed), MillisecondsBetween(mixed, listed),
+        s.frameLog.Frame(f, MillisecondsBetween(start, shown), logicMs, soundMs, MillisecondsBetween(mixed, listed),
                          MillisecondsBetween(listed, shown));
-        if (f == 0) s.frameLog.StartUp(s.startupMs);
+        if (first == 0) s.frameLog.StartUp(s.startupMs);
     }
     if (s.bench && f < s.warmUp) {
         s.warmUpTimes.push_back(MillisecondsBetween(start, shown));
     } else if (s.bench) {
         s.times.total.push_back(MillisecondsBetween(start, shown));
-        s.times.logic.push_back(MillisecondsBetween(start, ticked));
-        s.times.sound.push_back(MillisecondsBetween(ticked, mixed));
+        s.times.logic.push_back(logicMs);
+        s.times.sound.push_back(soundMs);
         s.times.drawList.push_back(MillisecondsBetween(mixed, listed));
         s.times.gpu.push_back(MillisecondsBetween(listed, shown));
     }
@@ -367,7 +418,7 @@ int AppRun::Finish() {
     Engine& engine = *s.engine;
     Backend& backend = *s.backend;
     const int64_t f = s.f;
-    int status = 0;
+    int status = s.differs ? 1 : 0;
     if (s.bench) PrintFrameTimes(s.times, s.warmUpTimes, s.startupMs, s.drawList, backend.Name());
 
     if (s.recording) {
@@ -411,6 +462,11 @@ int AppRun::Finish() {
     FrameNotes::Enable(false);
     backend.Shutdown();
     return status;
+}
+
+bool PausesWhenUnfocused(const AppOptions& options) {
+    return !options.headless && options.script.empty() && options.record.empty() &&
+           options.benchFrames <= 0 && !options.fixedStep;
 }
 
 int RunApp(const AppOptions& options, const GameHooks& hooks) {

@@ -15,6 +15,8 @@
 
 #include "host/json.h"
 
+class StateHash;
+
 struct AppOptions {
     bool headless = false;
     int64_t frames = -1;  // -1: until the player quits
@@ -31,6 +33,8 @@ struct AppOptions {
     int height = 720;
     // Every frame plays 1/60 s of game time, as a script's do, whatever the display's rate.
     bool fixedStep = false;
+    // In a window, a script's frames played for each frame shown (1 to 8).
+    int replaySpeed = 1;
 };
 
 struct GameHooks {
@@ -39,6 +43,9 @@ struct GameHooks {
     // Called once the run is sure to start (the script read, the window open) and before
     // anything touches the data folder; a status returned ends the run with it.
     std::function<std::optional<int>(const std::string& dataFolder)> claimDataFolder;
+    // Adds what the game's simulation holds to a hash (the engine adds its random generator's
+    // state); taken only by a run that records or checks a recording.
+    std::function<void(StateHash&)> hashState;
 };
 
 // One run a frame at a time, for a host that calls each frame itself (a browser's animation
@@ -60,6 +67,10 @@ private:
     struct State;
     std::unique_ptr<State> _s;
 };
+
+// Whether a person plays a run with these options as it comes, so that the game may stop while
+// its window has no focus: a window with no script, recording, benchmark or fixed time step.
+bool PausesWhenUnfocused(const AppOptions& options);
 
 // Returns the process exit status.
 int RunApp(const AppOptions& options, const GameHooks& hooks);

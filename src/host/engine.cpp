@@ -177,6 +177,7 @@ void Engine::Tick(double gameDelta, double realDelta) {
     // a few hundred frames for a Wait to resume a frame late.
     clock.time += scaled;
     clock.realtimeSinceStartup += realDelta;
+    clock.realDeltaTime = static_cast<float>(realDelta);
 
     RunStarts();
     RunPass(_updateList, false);

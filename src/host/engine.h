@@ -29,6 +29,7 @@ struct Clock {
     double time = 0;                  // game seconds, scaled by timeScale
     float deltaTime = 0;              // game seconds of the current frame
     double realtimeSinceStartup = 0;  // unscaled seconds since the program started
+    float realDeltaTime = 0;          // unscaled seconds of the current frame
     uint64_t frameCount = 0;          // frames begun so far
     float timeScale = 1;
 };
@@ -61,6 +62,10 @@ public:
     AudioMixer audio;
     Input input;  // fed by the backend (or an input script) between frames
     PhysicsScene physics;  // every box collider, for ray casts
+    // Whether the game may stop while the window has no focus. The frame loop sets it for a
+    // window a person plays as it comes (PausesWhenUnfocused); a scripted, recorded, replayed
+    // or headless run never stops by itself, whatever the window system says of its focus.
+    bool pausesWhenUnfocused = false;
 
     // --- Objects
     size_t RootCount() const { return _roots.size(); }

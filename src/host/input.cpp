@@ -2,7 +2,22 @@
 #include "host/input.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+
+namespace {
+constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+    "left", "right", "up", "down", "w", "a", "s", "d", "plus", "minus",
+    "page_up", "page_down", "space", "home", "b", "delete", "escape", "f11"};
+}  // namespace
+
+std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+
+std::optional<Key> KeyNamed(std::string_view name) {
+    for (size_t i = 0; i < kKeyNames.size(); ++i)
+        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    return std::nullopt;
+}
 
 const Touch& Input::GetTouch(int index) const {
     static const Touch kNone;
@@ -12,6 +27,8 @@ const Touch& Input::GetTouch(int index) const {
 void Input::BeginFrame() {
     std::fill(std::begin(_pressed), std::end(_pressed), false);
     std::fill(std::begin(_released), std::end(_released), false);
+    std::fill(std::begin(_keyPressed), std::end(_keyPressed), false);
+    std::fill(std::begin(_keyReleased), std::end(_keyReleased), false);
     _wheel = 0;
     std::erase_if(_touches, [](const Touch& t) {
         return t.phase == TouchPhase::ENDED || t.phase == TouchPhase::CANCELED;
@@ -32,6 +49,8 @@ bool Input::MustWait(const InputAction& a) const {
     switch (a.kind) {
         case Kind::PRESS:
             return Valid(a.button) && _released[a.button];
+        case Kind::PRESS_KEY:
+            return _keyReleased[Index(a.key)];
         case Kind::MOVE_POINTER: {
             if (a.position == _pointer) return false;
             for (int b = 0; b < kButtons; ++b)
@@ -88,10 +107,27 @@ void Input::DoLiftFinger(int64_t fingerId, Vec2 position) {
     t->phase = TouchPhase::ENDED;
 }
 
+void Input::DoPressKey(Key key) {
+    if (!_keyHeld[Index(key)]) _keyPressed[Index(key)] = true;
+    _keyHeld[Index(key)] = true;
+}
+
+void Input::DoReleaseKey(Key key) {
+    if (!_keyHeld[Index(key)]) return;
+    _keyHeld[Index(key)] = false;
+    _keyReleased[Index(key)] = true;
+}
+
 void Input::DoReset() {
     for (int b = 0; b < kButtons; ++b) DoRelease(b);
+    for (int k = 0; k < kKeyCount; ++k) DoReleaseKey(static_cast<Key>(k));
     for (Touch& t : _touches)
         if (t.phase != TouchPhase::ENDED) t.phase = TouchPhase::CANCELED;
+}
+
+void Input::SetFocus(bool focused) {
+    if (!focused) Reset();  // a key or button let go elsewhere must not stay held here
+    _focused = focused;
 }
 
 void Input::SyncButtons(unsigned buttonsDown) {
@@ -121,5 +157,7 @@ void Input::Do(const InputAction& a) {
             if (Touch* t = Find(a.fingerId)) t->phase = TouchPhase::CANCELED;
             break;
         case Kind::RESET: DoReset(); break;
+        case Kind::PRESS_KEY: DoPressKey(a.key); break;
+        case Kind::RELEASE_KEY: DoReleaseKey(a.key); break;
     }
 }

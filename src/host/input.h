@@ -13,15 +13,33 @@
 // bottom-left.
 // A touch screen also drives the primary pointer with its first finger (the backend
 // reports both), so the gestures that read only the pointer work with fingers too.
+// Keys work as buttons do: a frame shows a key's press and release edges, and a key pressed
+// again after its release in one frame waits for the next.
+//
+//   if (GameInput().GetKeyDown(Key::ESCAPE)) CloseTopWindow();
+//   if (GameInput().GetKey(Key::LEFT)) Pan(-speed * dt, 0);
+//
 // Every feed is also an InputAction handed to a listener, which is how --record works.
+// Whether the window has the focus is told apart: it is not input, and is never recorded.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "host/math.h"
+
+// The keys the game answers to; each backend maps its own key codes onto these.
+enum class Key : uint8_t {
+    LEFT, RIGHT, UP, DOWN, W, A, S, D, PLUS, MINUS, PAGE_UP, PAGE_DOWN, SPACE, HOME, B, DELETE, ESCAPE, F11
+};
+constexpr int kKeyCount = static_cast<int>(Key::F11) + 1;
+// A key's name as scripts write it: "left", "w", "plus", "page_up", "delete", "escape", "f11"...
+std::string_view KeyName(Key key);
+// The key of that name; none for a name the game does not know.
+std::optional<Key> KeyNamed(std::string_view name);
 
 enum class TouchPhase { BEGAN, MOVED, STATIONARY, ENDED, CANCELED };
 
@@ -34,13 +52,15 @@ struct Touch {
 // One thing fed to the input service, as a backend or an input script hands it over.
 struct InputAction {
     enum class Kind {
-        MOVE_POINTER, PRESS, RELEASE, SCROLL, PRESS_FINGER, MOVE_FINGER, LIFT_FINGER, CANCEL_FINGER, RESET
+        MOVE_POINTER, PRESS, RELEASE, SCROLL, PRESS_FINGER, MOVE_FINGER, LIFT_FINGER, CANCEL_FINGER, RESET,
+        PRESS_KEY, RELEASE_KEY
     };
     Kind kind = Kind::MOVE_POINTER;
     Vec2 position;       // MOVE_POINTER and the finger kinds but CANCEL_FINGER
     int button = 0;      // PRESS and RELEASE
     float notches = 0;   // SCROLL
     int64_t fingerId = 0;
+    Key key = Key::LEFT;  // PRESS_KEY and RELEASE_KEY
     friend bool operator==(const InputAction&, const InputAction&) = default;
 
     static InputAction Of(Kind kind) {
@@ -61,6 +81,11 @@ struct InputAction {
     static InputAction Wheel(float notches) {
         InputAction a = Of(Kind::SCROLL);
         a.notches = notches;
+        return a;
+    }
+    static InputAction KeyAction(Kind pressOrRelease, Key key) {
+        InputAction a = Of(pressOrRelease);
+        a.key = key;
         return a;
     }
     static InputAction Finger(Kind kind, int64_t fingerId, Vec2 at = {}) {
@@ -90,6 +115,11 @@ public:
     // Kept for the length of one frame: the wheel's notches times kWheelPerNotch (up is
     // positive); any other axis reads 0.
     float GetAxis(std::string_view axis) const { return axis == kScrollWheel ? _wheel : 0.0f; }
+    bool GetKeyDown(Key key) const { return _keyPressed[Index(key)]; }
+    bool GetKey(Key key) const { return _keyHeld[Index(key)]; }
+    bool GetKeyUp(Key key) const { return _keyReleased[Index(key)]; }
+    // Whether the window has the keyboard's focus (always, without a window).
+    bool HasFocus() const { return _focused; }
 
     // --- Fed between frames
     void BeginFrame();
@@ -103,7 +133,11 @@ public:
     void MoveFinger(int64_t fingerId, Vec2 at) { Apply(InputAction::Finger(Kind::MOVE_FINGER, fingerId, at)); }
     void LiftFinger(int64_t fingerId, Vec2 at) { Apply(InputAction::Finger(Kind::LIFT_FINGER, fingerId, at)); }
     void CancelFinger(int64_t fingerId) { Apply(InputAction::Finger(Kind::CANCEL_FINGER, fingerId)); }
-    // Everything up, nothing moving: when the window loses focus or a script starts afresh.
+    void PressKey(Key key) { Apply(InputAction::KeyAction(Kind::PRESS_KEY, key)); }
+    void ReleaseKey(Key key) { Apply(InputAction::KeyAction(Kind::RELEASE_KEY, key)); }
+    // The window gained or lost the focus (or was minimised); losing it also lets everything go.
+    void SetFocus(bool focused);
+    // Everything up, keys included, nothing moving: when the window loses focus or a script starts afresh.
     void Reset() { Apply(InputAction::Of(Kind::RESET)); }
     // The pointer left the window (or came back, or moved) with only the buttons in
     // `buttonsDown` (bit b for button b) still down: each held button not among them was let
@@ -119,12 +153,15 @@ public:
 private:
     using Kind = InputAction::Kind;
     static bool Valid(int button) { return button >= 0 && button < kButtons; }
+    static size_t Index(Key key) { return static_cast<size_t>(key); }
     Touch* Find(int64_t fingerId);
     void DoPress(int button);
     void DoRelease(int button);
     void DoPressFinger(int64_t fingerId, Vec2 position);
     void DoMoveFinger(int64_t fingerId, Vec2 position);
     void DoLiftFinger(int64_t fingerId, Vec2 position);
+    void DoPressKey(Key key);
+    void DoReleaseKey(Key key);
     void DoReset();
     void Do(const InputAction& action);
     bool MustWait(const InputAction& action) const;
@@ -134,6 +171,10 @@ private:
     bool _released[kButtons] = {};
     Vec2 _pointer;
     float _wheel = 0;
+    bool _keyHeld[kKeyCount] = {};
+    bool _keyPressed[kKeyCount] = {};
+    bool _keyReleased[kKeyCount] = {};
+    bool _focused = true;
     std::vector<Touch> _touches;
     std::vector<InputAction> _waiting;  // in the order they were fed
     std::function<void(const InputAction&)> _listener;

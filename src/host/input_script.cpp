@@ -46,6 +46,19 @@ bool ReadNumber(std::string_view word, T* out) {
 
 bool ReadFinite(std::string_view word, float* out) { return ReadNumber(word, out) && std::isfinite(*out); }
 
+// --- State hash lines -------------------------------------------------------------
+
+constexpr int kHashDigits = 16;
+
+// "hash H": exactly 16 hex digits, as a recording writes them.
+bool ReadHash(std::string_view word, uint64_t* out) {
+    if (word.size() != kHashDigits) return false;
+    const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), *out, 16);
+    return ec == std::errc() && ptr == word.data() + word.size();
+}
+
+std::string HashLine(uint64_t hash) { return fmt::format("hash {:016x}", hash); }
+
 // One line's words after "at FRAME"; the steps it stands for, or the reason it does not read.
 struct LineReader {
     std::vector<std::string_view> w;  // the words after the frame
@@ -120,9 +133,28 @@ struct LineReader {
             Add(InputAction::Wheel(notches));
             return true;
         }
+        if (action == "key") {
+            if (!Count(2, 3, "key NAME [down|up]")) return false;
+            const std::optional<Key> key = KeyNamed(w[1]);
+            if (!key) return Fail(fmt::format("unknown key '{}'", w[1]));
+            const std::string_view how = w.size() == 3 ? w[2] : "";
+            if (!how.empty() && how != "down" && how != "up")
+                return Fail(fmt::format("expected 'down' or 'up' after the key, found '{}'", how));
+            if (how != "up") Add(InputAction::KeyAction(Kind::PRESS_KEY, *key));
+            if (how != "down") Add(InputAction::KeyAction(Kind::RELEASE_KEY, *key));
+            return true;
+        }
         if (action == "press") {
             if (!Count(2, 2, "press WIDGET")) return false;
             steps.push_back(Step(frame, ScriptStep::Kind::PRESS_WIDGET, {}, std::string(w[1])));
+            return true;
+        }
+        if (action == "hash") {
+            if (!Count(2, 2, "hash H")) return false;
+            ScriptStep step = Step(frame, ScriptStep::Kind::HASH);
+            if (!ReadHash(w[1], &step.hash))
+                return Fail(fmt::format("'{}' is not a state hash ({} hex digits)", w[1], kHashDigits));
+            steps.push_back(step);
             return true;
         }
         if (action == "reset" || action == "quit") {
@@ -138,6 +170,12 @@ struct LineReader {
 };
 
 std::string Number(float v) { return fmt::format("{}", v); }
+
+bool IsKeyTap(const ScriptStep& press, const ScriptStep& next) {
+    return press.input.kind == Kind::PRESS_KEY && next.frame == press.frame &&
+           next.kind == ScriptStep::Kind::INPUT && next.input.kind == Kind::RELEASE_KEY &&
+           next.input.key == press.input.key;
+}
 
 bool IsButton(const InputAction& a) {
     return (a.kind == Kind::PRESS || a.kind == Kind::RELEASE) && a.button >= 0 && a.button < Input::kButtons;
@@ -177,6 +215,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         lastFrame = reader.frame;
         reader.w.assign(words.begin() + 2, words.end());
         if (!reader.Read()) return fail(reader.why);
+        for (ScriptStep& step : reader.steps)
+            if (step.kind == ScriptStep::Kind::HASH) step.line = lineNumber;
         script.steps.insert(script.steps.end(), reader.steps.begin(), reader.steps.end());
     }
     return script;
@@ -205,6 +245,8 @@ std::string InputScript::Format() const {
             line = "press " + s.widget;
         } else if (s.kind == ScriptStep::Kind::QUIT) {
             line = "quit";
+        } else if (s.kind == ScriptStep::Kind::HASH) {
+            line = HashLine(s.hash);
         } else {
             switch (a.kind) {
                 case Kind::MOVE_POINTER: {
@@ -242,6 +284,16 @@ std::string InputScript::Format() const {
                 case Kind::RESET:
                     line = "reset";
                     break;
+                case Kind::PRESS_KEY:
+                case Kind::RELEASE_KEY:
+                    // A press let go in the same frame is written as one tap.
+                    if (i + 1 < steps.size() && IsKeyTap(s, steps[i + 1])) {
+                        line = fmt::format("key {}", KeyName(a.key));
+                        ++i;
+                    } else {
+                        line = fmt::format("key {} {}", KeyName(a.key), a.kind == Kind::PRESS_KEY ? "down" : "up");
+                    }
+                    break;
             }
         }
         if (!line.empty()) out += fmt::format("at {} {}\n", s.frame, line);
@@ -251,11 +303,25 @@ std::string InputScript::Format() const {
 
 // --- Playing ----------------------------------------------------------------------
 
+InputScriptPlayer::InputScriptPlayer(InputScript script) : _script(std::move(script)) {
+    for (const ScriptStep& s : _script.steps) _hashes = _hashes || s.kind == ScriptStep::Kind::HASH;
+}
+
+const ScriptStep* InputScriptPlayer::TakeHash(int64_t frame) {
+    const std::vector<ScriptStep>& steps = _script.steps;
+    while (_nextHash < steps.size() &&
+           (steps[_nextHash].kind != ScriptStep::Kind::HASH || steps[_nextHash].frame < frame))
+        ++_nextHash;
+    if (_nextHash == steps.size() || steps[_nextHash].frame != frame) return nullptr;
+    return &steps[_nextHash++];
+}
+
 bool InputScriptPlayer::Feed(int64_t frame, Input& input) {
     while (_next < _script.steps.size() && _script.steps[_next].frame <= frame) {
         const ScriptStep& s = _script.steps[_next];
         if (s.kind == ScriptStep::Kind::QUIT) return false;  // stays due: every later call says so too
         ++_next;
+        if (s.kind == ScriptStep::Kind::HASH) continue;  // checked after the frame's tick
         if (s.kind == ScriptStep::Kind::INPUT) {
             input.Apply(s.input);
             continue;
@@ -295,6 +361,12 @@ void InputRecorder::Record(const InputAction& a) {
 
 void InputRecorder::RecordPressWidget(std::string_view widget) {
     _script.steps.push_back(Step(_frame, ScriptStep::Kind::PRESS_WIDGET, {}, std::string(widget)));
+}
+
+void InputRecorder::RecordHash(uint64_t hash) {
+    ScriptStep step = Step(_frame, ScriptStep::Kind::HASH);
+    step.hash = hash;
+    _script.steps.push_back(step);
 }
 
 std::string InputRecorder::Text(std::string_view header, int64_t endFrame) const {

@@ -15,9 +15,11 @@
 //   at FRAME finger ID down|move|up X Y     a finger (any integer id) touches, moves, lifts
 //   at FRAME finger ID cancel               a finger is taken away without lifting
 //   at FRAME wheel NOTCHES                  the wheel turns (up positive; fractions allowed)
+//   at FRAME key NAME [down|up]             a key pressed, or let go; without either, pressed and let go
 //   at FRAME press WIDGET                   taps the window widget of that name
 //   at FRAME reset                          every button up, every finger cancelled
 //   at FRAME quit                           ends the run before that frame, as closing the window does
+//   at FRAME hash H                         the state after that frame's tick (16 hex digits), checked
 //
 // Fingers and the pointer are separate: a touch screen reports its first finger as the
 // pointer as well, so a faithful touch writes both (a recording does).
@@ -33,12 +35,18 @@
 #include "host/input.h"
 
 struct ScriptStep {
-    enum class Kind { INPUT, PRESS_WIDGET, QUIT };
+    enum class Kind { INPUT, PRESS_WIDGET, QUIT, HASH };
     int64_t frame = 0;
     Kind kind = Kind::INPUT;
     InputAction input;   // INPUT
     std::string widget;  // PRESS_WIDGET
-    friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
+    uint64_t hash = 0;   // HASH: the state hash a recording took after the frame's tick
+    int line = 0;        // HASH: its line in the script, for the message when a replay differs
+    // What a step does; the line it was read from is not part of it.
+    friend bool operator==(const ScriptStep& a, const ScriptStep& b) {
+        return a.frame == b.frame && a.kind == b.kind && a.input == b.input && a.widget == b.widget &&
+               a.hash == b.hash;
+    }
 };
 
 struct InputScript {
@@ -56,7 +64,7 @@ struct InputScript {
 
 class InputScriptPlayer {
 public:
-    explicit InputScriptPlayer(InputScript script) : _script(std::move(script)) {}
+    explicit InputScriptPlayer(InputScript script);
 
     // Feeds every step due by `frame` into `input` (widget presses go to the event system);
     // false when a quit step is due, which ends the run before this frame is played.
@@ -64,9 +72,17 @@ public:
     // Told of every widget press the script makes (--record writes them too).
     std::function<void(std::string_view)> onPressWidget;
 
+    // --- State hashes: Feed passes them by; the frame loop takes each after its frame's tick
+    bool HasHashes() const { return _hashes; }
+    // The next hash line of `frame` not taken yet (those of earlier frames are passed over);
+    // null when there is none.
+    const ScriptStep* TakeHash(int64_t frame);
+
 private:
     InputScript _script;
     size_t _next = 0;
+    size_t _nextHash = 0;
+    bool _hashes = false;
 };
 
 class InputRecorder {
@@ -75,6 +91,7 @@ public:
     void Listen(Input& input);
     void SetFrame(int64_t frame) { _frame = frame; }
     void RecordPressWidget(std::string_view widget);
+    void RecordHash(uint64_t hash);
     // The script of everything recorded, with `header` as comment lines and a quit at `endFrame`.
     std::string Text(std::string_view header, int64_t endFrame) const;
     const InputScript& Script() const { return _script; }

@@ -28,6 +28,9 @@ public:
     Vec3 InsideUnitSphere();
     // The next raw 32 bits.
     uint32_t Next();
+    // Where the sequence stands: two generators with the same state draw the same from here on.
+    uint64_t State() const { return _state; }
+    uint64_t Stream() const { return _inc; }
 
 private:
     uint64_t _state = 0;

@@ -383,6 +383,12 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return Storage::WriteAllText(path, bytes, error);
 }
 
+int SpriteRenderer::MiddleCopies(float length) const {
+    if (tile <= 0) return 1;
+    const long copies = std::lround(std::fabs(length) / tile);
+    return static_cast<int>(std::clamp(copies, 1L, static_cast<long>(kMaxTiles)));
+}
+
 // --- The draw list --------------------------------------------------------------
 // Built afresh every frame from the whole scene, so the walk does as little per object as it
 // can: drawing components are known by their kind (no cast), world matrices and the inked
@@ -711,9 +717,20 @@ private:
             std::min(0.5f, s.border / static_cast<float>(std::max(1, s.sprite->height)) * (by / b));
         const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, ys[4] = {y0, y0 + by, y1 - by, y1};
         const float us[4] = {0, ub, 1 - ub, 1}, vs[4] = {0, vb, 1 - vb, 1};
+        // A tiled middle (and the edges beside it) is cut into whole copies of its texture.
+        const int nx[3] = {1, s.MiddleCopies(xs[2] - xs[1]), 1};
+        const int ny[3] = {1, s.MiddleCopies(ys[2] - ys[1]), 1};
+        // The k-th of n cuts from a to b, landing exactly on both ends.
+        const auto cut = [](float a, float b, int k, int n) {
+            return k == 0 ? a : k == n ? b : a + (b - a) * k / n;
+        };
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
-                Rect(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+                for (int tj = 0; tj < ny[j]; ++tj)
+                    for (int ti = 0; ti < nx[i]; ++ti)
+                        Rect(m, {cut(xs[i], xs[i + 1], ti, nx[i]), cut(ys[j], ys[j + 1], tj, ny[j])},
+                             {cut(xs[i], xs[i + 1], ti + 1, nx[i]), cut(ys[j], ys[j + 1], tj + 1, ny[j])},
+                             {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
     }
 
     void Text(const Mat4& m, const TextMesh& t) {

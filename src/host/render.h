@@ -143,7 +143,7 @@ private:
 
 // A picture of a given size in local units, centred on its object, in its local x-y plane.
 // Sliced: the borders (in texture pixels, drawn at `pixelsPerUnit`) keep their size and only
-// the middle stretches.
+// the middle stretches, or is tiled.
 class SpriteRenderer : public Component {
 public:
     SpriteRenderer() : Component(Drawing::SPRITE) {}
@@ -153,6 +153,12 @@ public:
     bool sliced = false;
     float border = 0;           // texture pixels on each side, for sliced drawing
     float pixelsPerUnit = 100;  // texture pixels per local unit, for sliced borders
+    // Sliced: above 0, the middle is laid in whole copies about this many local units apart
+    // (up to kMaxTiles a side) rather than stretched once, so a pattern in it keeps its size.
+    float tile = 0;
+    static constexpr int kMaxTiles = 64;
+    // How many copies of the middle lie along `length` local units of it: 1 unless tiled.
+    int MiddleCopies(float length) const;
     Vec2 pivot{0.5f, 0.5f};     // which point of the picture sits on the object (0..1)
     int renderQueue = 4000;
 };

@@ -26,6 +26,7 @@
 #include "host/frame_notes.h"
 #include "host/log.h"
 #include "host/scene_object.h"
+#include "host/state_hash.h"
 #include "items/base_item_script.h"
 #include "presentation/sound_manager.h"
 #include "presentation/ui_script.h"
@@ -72,6 +73,7 @@ void SceneManager::Awake() {
         cameras->OnItemDrag.Subscribe(this, &SceneManager::OnItemDrag);
         cameras->OnItemDragStop.Subscribe(this, &SceneManager::OnItemDragStop);
         cameras->OnTapGround.Subscribe(this, &SceneManager::OnTapGround);
+        cameras->OnCentreView.Subscribe(this, &SceneManager::OnCentreView);
     }
     if (GroundManager::instance) GroundManager::instance->UpdateAllNodes();
     Init();
@@ -632,6 +634,16 @@ void SceneManager::OnTapGround(CameraEventPtr evt) {
     if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Yeah, false);
 }
 
+void SceneManager::OnCentreView() {
+    Vec3 target{kGroundSize / 2.0f, 0, kGroundSize / 2.0f};
+    for (BaseItemScript* item : GetAllItems())
+        if (item->HasName("TownCenter")) {
+            target = item->GetCenterPosition();
+            break;
+        }
+    if (CameraManager* cameras = CameraManager::instance) cameras->GlideToCentre(target);
+}
+
 BaseItemScript* SceneManager::DragItem() const { return _dragItem.Get(); }
 
 bool SceneManager::CollectIfReady(BaseItemScript& item) {
@@ -726,4 +738,33 @@ Json SceneManager::DumpState() const {
                  {"archerExpended", _archerExpended}}}};
     if (GroundManager::instance) state["ground"] = GroundManager::instance->Summary();
     return state;
+}
+
+void SceneManager::HashState(StateHash& h) const {
+    h.Add(gameMode);
+    for (const auto& [id, ref] : _itemInstances) {
+        const BaseItemScript* item = ref.Get();
+        if (!item) continue;
+        const Vec3 p = item->GetPosition();
+        h.Add(item->instanceId);
+        h.Add(item->itemData ? item->itemData->id : 0);
+        for (float v : {p.x, p.y, p.z}) h.Add(v);
+        h.Add(item->state);
+        h.Add(item->direction);
+        h.Add(item->healthPoints);
+        h.Add(item->isDestroyed);
+        h.Add(item->constructionStart.value_or(-1.0f));
+        if (const TrainingScript* training = item->Training) {
+            h.Add(training->trainingQueue.size());
+            for (int troop : training->trainingQueue) h.Add(troop);
+            h.Add(training->trainingStartTime);
+        }
+    }
+    for (int stock : {numberOfGoldInStorage, numberOfElixirInStorage, numberOfWaterInStorage,
+                      numberOfMoneyInStorage, numberOfDiamondsInStorage})
+        h.Add(stock);
+    for (int count : {_swordManCount, _archerCount, _swordManCountr, _archerCountr, _swordManExpended,
+                      _archerExpended, _diedUnitCount, _droppedInThisBase})
+        h.Add(count);
+    h.Add(_attackDecided);
 }

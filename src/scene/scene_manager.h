@@ -32,6 +32,7 @@ class BaseItemScript;
 struct ItemData;
 struct EntryNotes;
 class SceneObject;
+class StateHash;
 
 class SceneManager : public Component {
 public:
@@ -136,6 +137,9 @@ public:
     void OnItemDrag(CameraEventPtr evt);
     void OnItemDragStop(CameraEventPtr evt);
     void OnTapGround(CameraEventPtr evt);
+    // Glides the view to the town centre of the base shown (the first, should there be more;
+    // the middle of the ground for a base without one).
+    void OnCentreView();
     // Shows the ground grid until three seconds after the latest call.
     void ShowGrid();
     // Puts the selected item back down if the player left it lifted over cells it may not
@@ -153,6 +157,10 @@ public:
 
     // A JSON snapshot of the game: items in registry order, resources, troops, mode.
     Json DumpState() const;
+    // What the simulation holds, into a hash a recorded session checks its replay by: every item
+    // in registry order (identity, position, state, health, orders), the stocks, the troop
+    // counters and the mode. Cheap enough for every 60th frame.
+    void HashState(StateHash& hash) const;
 
     // --- Kept progress (progress.json beside db.json)
     // Stock, army, and the orders and constructions of the home base: those standing now, or

@@ -20,6 +20,7 @@
 #include "templates/item_templates.h"
 #include "templates/services_templates.h"
 #include "templates/window_templates.h"
+#include "windows/paused_window_script.h"
 #include "windows/ui_manager.h"
 #include "windows/window_script.h"
 
@@ -137,6 +138,9 @@ void BuildGameScene() {
         scene->massage = BuildLowStockIndicator(canvas, "LowElixirIndicator", "elixir", "Low on elixir!", -84);
         scene->email = BuildLowStockIndicator(canvas, "LowWaterIndicator", "water", "Low on water!", -140);
         scene->numberOfGoldInStorage = kSceneStartingGold;
+    });
+    Build("FocusPause", nullptr, [](SceneObject& o) {
+        o.AddComponent<FocusPauseScript>()->PausedWindow = Templates::Get("PausedWindow");
     });
     BuildServicesScene();
 }

@@ -109,10 +109,12 @@ void BuildSelection(SceneObject& root) {
     ui->GridGreen = LoadTexture("UI/GridGreen");
     ui->GridRed = LoadTexture("UI/GridRed");
     ui->Grid = Picture(*grid, "UI/GridGreen", {1, 1}, kGridQueue);
-    // Stretched over the cells by its middle: the rim keeps a tenth of a cell.
+    // Laid over the cells with its middle tiled once a cell, so that the stripes of a blocked
+    // place keep their width on any footprint; the rim keeps a tenth of a cell.
     ui->Grid->sliced = true;
     ui->Grid->border = 6;
     ui->Grid->pixelsPerUnit = 64;
+    ui->Grid->tile = 1;
 }
 
 // A bar with a frame and a filler growing from the left; returns the filler.

@@ -15,6 +15,7 @@
 #include "templates/services_templates.h"
 #include "templates/ui_parts.h"
 #include "windows/overlay_windows.h"
+#include "windows/paused_window_script.h"
 #include "windows/progress_panel_script.h"
 #include "windows/window_script.h"
 
@@ -263,6 +264,26 @@ void BuildToast(SceneObject& root) {
     animator->entryClip = "show";
     animator->AddEvent("show", T::Lifetime(), static_cast<WindowScript*>(window), &WindowScript::Close);
 }
+
+// --- Paused -----------------------------------------------------------------------------
+
+void BuildPaused(SceneObject& root) {
+    WindowScreen(root);
+    auto* window = root.AddComponent<PausedWindowScript>();
+    // The veil is one button over the whole screen: the tap that lifts it reaches nothing under
+    // it. Nothing in it is animated, since game time stands still while it shows.
+    RectTransform* veil = Fill("GoOnButton", &root);
+    veil->Owner().AddComponent<Image>()->color = {0.05f, 0.03f, 0.02f, 0.55f};
+    auto* goOn = veil->Owner().AddComponent<Button>();
+    goOn->pressedColor = Color::White();
+    goOn->onClick.Subscribe(static_cast<WindowScript*>(window), &WindowScript::Close);
+    RectTransform* ribbon = Place("Title", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 50}, {440, 110});
+    Picture(ribbon, "UI/Ribbon", 60)->raycastTarget = false;
+    Label(Fill("Text", &ribbon->Owner(), 0, 26, 0, 0), "Paused", 44, Alignment::MIDDLE_CENTER);
+    RectTransform* hint = Place("Hint", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -46}, {360, 56});
+    Picture(hint, "UI/Notice", 44)->raycastTarget = false;
+    Label(Fill("Text", &hint->Owner(), 18, 2, 18, 0), "Tap to go on", 26, Alignment::MIDDLE_CENTER);
+}
 }  // namespace
 
 // --- Shared pieces ------------------------------------------------------------------------
@@ -331,6 +352,7 @@ void RegisterWindowTemplates() {
     Templates::Register("NoSpaceWindow", BuildNoSpace);
     Templates::Register("ConfirmWindow", BuildConfirm);
     Templates::Register("ToastWindow", BuildToast);
+    Templates::Register("PausedWindow", BuildPaused);
     RegisterShopTemplates();
     RegisterItemWindowTemplates();
 }

@@ -1,7 +1,10 @@
 #include "windows/overlay_windows.h"
 
+#include "host/engine.h"
+#include "host/event_system.h"
 #include "host/ui.h"
 #include "scene/scene_manager.h"
+#include "windows/item_options_window_script.h"
 #include "windows/progress_panel_script.h"
 #include "windows/ui_manager.h"
 
@@ -45,6 +48,18 @@ void GameOverlayWindowScript::Start() {
 void GameOverlayWindowScript::Update() {
     if (Level && SceneManager::instance)
         Level->text = std::to_string(SceneManager::instance->numberOfGoldInStorage / 1000);
+    AnswerKeys();
+}
+
+void GameOverlayWindowScript::AnswerKeys() {
+    const Input& input = GameInput();
+    if (EventSystem::current && EventSystem::current->IsModal()) return;
+    if (input.GetKeyDown(Key::B))
+        OnClickShopButton();
+    else if (input.GetKeyDown(Key::DELETE) && ItemOptionsWindowScript::instance)
+        // The options' own Remove: offered only for a building selected now, never the last
+        // builder hut, and it asks first.
+        ItemOptionsWindowScript::instance->OnClickRemoveButton();
 }
 
 void GameOverlayWindowScript::OnClickShopButton() {

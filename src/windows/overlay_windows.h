@@ -1,6 +1,7 @@
 // The windows of the two modes: the home overlay (resource panels, level, shop, attack and
 // bank buttons), the attack overlay (troop choice and counters, next and home buttons) and
-// the result window shown when an attack ends.
+// the result window shown when an attack ends. At home, B opens the shop and Delete asks to
+// remove the selected building, as their buttons do.
 //
 //   GameOverlayWindowScript::instance->CollectResource("gold", 250);   // the panel counts to it
 //   AttackOverlayWindowScript::instance->SwordManCounter->text = "7x";
@@ -26,6 +27,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // B and Delete, unless a modal window covers the game.
+    void AnswerKeys();
     void OnDestroy() override;
 
     void OnClickShopButton();

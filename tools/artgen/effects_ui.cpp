@@ -431,13 +431,40 @@ void SelectionArrow(cairo_t* cr, const Cell& cell) {
 }
 
 // The placement grid: a square seen from straight above, laid on the ground over the item's
-// cells and stretched by its middle (the border keeps its width), so a tint with a rim.
+// cells with its middle tiled once a cell (the border keeps its width), so a tint with a rim.
+// A blocked place is told by its stripes as well as its red: a player who cannot tell red from
+// green still sees them. They run a slope of one in three across the picture, which the
+// ground's slant shows as about 45 degrees on the screen, and repeat every kGridTile pixels
+// each way, so that tiled copies of the middle join into unbroken stripes.
+constexpr int kGridBorder = 6;
+constexpr double kGridTile = 64 - 2 * kGridBorder;
+constexpr double kGridStripe = 7;  // pixels across; the stripes are kGridTile / sqrt(10) apart
+
 void GridCell(cairo_t* cr, const Cell& cell, bool ok) {
     const double w = cell.w, h = cell.h;
     const Rgb c = ok ? Rgb::Hex(0x49d25a) : Rgb::Hex(0xe2463a);
     cairo_rectangle(cr, 0, 0, w, h);
-    SetColor(cr, c, 0.32);
+    SetColor(cr, c, ok ? 0.32 : 0.24);
     cairo_fill(cr);
+    if (!ok) {
+        cairo_save(cr);
+        cairo_rectangle(cr, kGridBorder, kGridBorder, kGridTile, kGridTile);
+        cairo_clip(cr);
+        cairo_translate(cr, kGridBorder, kGridBorder);
+        // Each stripe is the band x + 3y = k * kGridTile, sheared so that its width is the same
+        // everywhere; those that touch the middle are k = -1 .. 4.
+        for (int k = -1; k <= 4; ++k) {
+            const double at = k * kGridTile, half = kGridStripe * std::sqrt(10.0) / 2;
+            cairo_move_to(cr, at - half, 0);
+            cairo_line_to(cr, at + half, 0);
+            cairo_line_to(cr, at + half - 3 * kGridTile, kGridTile);
+            cairo_line_to(cr, at - half - 3 * kGridTile, kGridTile);
+            cairo_close_path(cr);
+        }
+        SetColor(cr, c.Shade(0.85), 0.72);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
     cairo_rectangle(cr, 2, 2, w - 4, h - 4);
     SetColor(cr, c.Shade(1.25), 0.9);
     StrokePx(cr, 4);

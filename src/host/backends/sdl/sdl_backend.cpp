@@ -199,7 +199,8 @@ private:
                 OnWindowEvent(event.window);
                 break;
             case SDL_KEYDOWN:
-                OnKeyDown(event.key);
+            case SDL_KEYUP:
+                OnKey(event.key);
                 break;
             case SDL_MOUSEMOTION:
                 GameInput().MovePointer(FromWindowPoint(event.motion.x, event.motion.y));
@@ -230,7 +231,11 @@ private:
                 _s.quit = true;
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                GameInput().Reset();  // a button released elsewhere must not stay held here
+            case SDL_WINDOWEVENT_MINIMIZED:
+                GameInput().SetFocus(false);  // which lets go what was held: it is released elsewhere
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                GameInput().SetFocus(true);
                 break;
             case SDL_WINDOWEVENT_LEAVE:
             case SDL_WINDOWEVENT_ENTER:
@@ -291,8 +296,45 @@ private:
             input.LiftFinger(e.fingerId, at);
     }
 
-    void OnKeyDown(const SDL_KeyboardEvent& e) {
-        if (e.keysym.sym == SDLK_ESCAPE && !e.repeat) _s.quit = true;
+    // Letters for moving go by their place on the keyboard (WASD wherever the layout puts
+    // its letters); the others by what the key says. Held keys repeat; the game sees one press.
+    static std::optional<Key> GameKey(const SDL_Keysym& k) {
+        switch (k.scancode) {
+            case SDL_SCANCODE_W: return Key::W;
+            case SDL_SCANCODE_A: return Key::A;
+            case SDL_SCANCODE_S: return Key::S;
+            case SDL_SCANCODE_D: return Key::D;
+            default: break;
+        }
+        switch (k.sym) {
+            case SDLK_LEFT: return Key::LEFT;
+            case SDLK_RIGHT: return Key::RIGHT;
+            case SDLK_UP: return Key::UP;
+            case SDLK_DOWN: return Key::DOWN;
+            case SDLK_PLUS:
+            case SDLK_EQUALS:  // + unshifted on many layouts
+            case SDLK_KP_PLUS: return Key::PLUS;
+            case SDLK_MINUS:
+            case SDLK_KP_MINUS: return Key::MINUS;
+            case SDLK_PAGEUP: return Key::PAGE_UP;
+            case SDLK_PAGEDOWN: return Key::PAGE_DOWN;
+            case SDLK_SPACE: return Key::SPACE;
+            case SDLK_HOME: return Key::HOME;
+            case SDLK_b: return Key::B;
+            case SDLK_DELETE: return Key::DELETE;
+            case SDLK_ESCAPE: return Key::ESCAPE;
+            case SDLK_F11: return Key::F11;
+            default: return std::nullopt;
+        }
+    }
+
+    void OnKey(const SDL_KeyboardEvent& e) {
+        const std::optional<Key> key = GameKey(e.keysym);
+        if (!key || e.repeat) return;
+        if (e.type == SDL_KEYDOWN)
+            GameInput().PressKey(*key);
+        else
+            GameInput().ReleaseKey(*key);
     }
 
     // Adaptive vsync where offered, else plain; without either, frames are paced to the

@@ -85,7 +85,7 @@ public:
         Input& input = GameInput();
         for (const auto& feed : _pending) feed(input);
         _pending.clear();
-        return !_quit;
+        return true;  // a page is left, never quit
     }
 
     double FrameSeconds() override {
@@ -251,10 +251,34 @@ private:
         return EM_TRUE;  // no scrolling, no pinch zoom of the page, no mouse events made up
     }
 
-    // Escape ends the run, as on the desktop; the page then says so.
-    static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
-        if (!e->repeat && std::string(e->key) == "Escape") static_cast<WebBackend*>(self)->_quit = true;
-        return EM_FALSE;
+    // Letters for moving go by their place on the keyboard (`code`), the others by what the key
+    // says (`key`), as on the desktop. A key the game uses does nothing else on the page.
+    static std::optional<Key> GameKey(const EmscriptenKeyboardEvent& e) {
+        const std::string_view code = e.code, key = e.key;
+        if (code == "KeyW") return Key::W;
+        if (code == "KeyA") return Key::A;
+        if (code == "KeyS") return Key::S;
+        if (code == "KeyD") return Key::D;
+        static constexpr std::pair<std::string_view, Key> kKeys[] = {
+            {"ArrowLeft", Key::LEFT},  {"ArrowRight", Key::RIGHT},   {"ArrowUp", Key::UP},
+            {"ArrowDown", Key::DOWN},  {"+", Key::PLUS},             {"=", Key::PLUS},
+            {"-", Key::MINUS},         {"PageUp", Key::PAGE_UP},     {"PageDown", Key::PAGE_DOWN},
+            {" ", Key::SPACE},         {"Home", Key::HOME},          {"b", Key::B},
+            {"B", Key::B},             {"Delete", Key::DELETE},      {"Escape", Key::ESCAPE},
+            {"F11", Key::F11}};
+        for (const auto& [name, k] : kKeys)
+            if (key == name) return k;
+        return std::nullopt;
+    }
+
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+        const std::optional<Key> key = GameKey(*e);
+        if (!key) return EM_FALSE;
+        if (!e->repeat) {
+            const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+            static_cast<WebBackend*>(self)->Feed([=](Input& in) { down ? in.PressKey(*key) : in.ReleaseKey(*key); });
+        }
+        return EM_TRUE;
     }
 
     // A hidden page or one that lost the focus hears no releases: everything is let go, as
@@ -262,7 +286,12 @@ private:
     static EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* self) {
         auto& b = *static_cast<WebBackend*>(self);
         b._primary = -1;
-        b.Feed([](Input& in) { in.Reset(); });
+        b.Feed([](Input& in) { in.SetFocus(false); });
+        return EM_FALSE;
+    }
+
+    static EM_BOOL OnFocus(int, const EmscriptenFocusEvent*, void* self) {
+        static_cast<WebBackend*>(self)->Feed([](Input& in) { in.SetFocus(true); });
         return EM_FALSE;
     }
 
@@ -289,7 +318,9 @@ private:
         emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, touch);
         emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, touch);
         emscripten_set_keydown_callback(window, self, EM_TRUE, on ? OnKey : nullptr);
+        emscripten_set_keyup_callback(window, self, EM_TRUE, on ? OnKey : nullptr);
         emscripten_set_blur_callback(window, self, EM_TRUE, on ? OnBlur : nullptr);
+        emscripten_set_focus_callback(window, self, EM_TRUE, on ? OnFocus : nullptr);
         emscripten_set_visibilitychange_callback(self, EM_TRUE, on ? OnVisibility : nullptr);
     }
 
@@ -302,7 +333,6 @@ private:
     int64_t _primary = -1;  // the finger that drives the pointer, or none
     bool _shown = false;    // the canvas holds the last frame drawn
     bool _drawn = false;    // this frame changed the canvas
-    bool _quit = false;
     bool _audio = false;  // the browser offers Web Audio
 };
 }  // namespace
