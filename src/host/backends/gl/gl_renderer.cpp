@@ -95,21 +95,27 @@ struct GpuTexture {
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
 
+// Whether a shader or a program came out as asked (`status`), else the driver's reason in `error`.
+template <typename Query, typename Log>
+bool Made(GLuint object, GLenum status, Query query, Log log, const char* failure, std::string* error) {
+    GLint ok = 0;
+    query(object, status, &ok);
+    if (ok) return true;
+    char text[1024] = {};
+    log(object, static_cast<GLsizei>(sizeof text), nullptr, text);
+    *error = std::string(failure) + text;
+    return false;
+}
+
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     GLuint shader = glCreateShader(type);
     const char* parts[] = {kShaderHeader, source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        *error = std::string("the shader does not compile: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (Made(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "the shader does not compile: ", error))
+        return shader;
+    glDeleteShader(shader);
+    return 0;
 }
 
 // A program of the two shaders, or 0 with the reason in `error`.
@@ -127,16 +133,10 @@ GLuint Link(const char* vertex, const char* fragment, std::string* error) {
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        *error = std::string("the shader does not link: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    if (Made(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "the shader does not link: ", error))
+        return program;
+    glDeleteProgram(program);
+    return 0;
 }
 
 // The world's picture as last drawn, kept off screen: a frame redraws only what changed in it
