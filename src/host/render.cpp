@@ -408,13 +408,26 @@ struct DrawListMemo {
         return o._drawWorld;
     }
 
+    // The matrix the object's pictures are drawn with, worked out by `place` again only when
+    // its transform stamp moved or the view it is placed for changed (`view` counts views).
+    template <class Place>
+    static const Mat4& Placed(const SceneObject& o, uint64_t view, Place place) {
+        const uint64_t stamp = o._transformStamp + 1;
+        if (o._drawPlacedStamp != stamp || o._drawPlacedView != view) {
+            o._drawPlaced = place();
+            o._drawPlacedStamp = stamp;
+            o._drawPlacedView = view;
+        }
+        return o._drawPlaced;
+    }
+
     static auto& Ink(const QuadRenderer& q) { return q._ink; }
     static uint32_t DrawingComponents(const SceneObject& o) { return o._drawingComponents; }
 };
 
 namespace {
 struct Entry {
-    uint32_t placed;  // the object's matrix as drawn, in Scratch::placed
+    const Mat4* placed;  // the object's remembered matrix as drawn: objects stay put while the list is built
     const Component* renderer;
     Component::Drawing kind;
 };
@@ -445,7 +458,6 @@ struct Scratch {
     std::vector<SortKey> sorted;
     std::vector<uint32_t> lastOrder;  // last frame's entries, by index, in drawing order
     std::vector<GlyphQuad> glyphs;
-    std::vector<Mat4> placed;  // the matrices the entries are drawn with, one an object
 };
 
 // Sorts `keys` into `sorted`. From one frame to the next the scene mostly keeps its order (a
@@ -488,16 +500,18 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 class Collector {
 public:
-    Collector(Scratch& scratch, Vec3 forward, const Mat4& viewProjection, int width, int height)
-        : _s(scratch), _forward(forward), _view(viewProjection), _width(width), _height(height) {}
+    Collector(Scratch& scratch, Vec3 forward, const Mat4& viewProjection, int width, int height, uint64_t viewCount)
+        : _s(scratch), _forward(forward), _view(viewProjection), _width(width), _height(height), _viewCount(viewCount) {}
 
     // `level` counts the object's ancestors: a root and its children are placed on whole pixels
     // by their own place, the objects under a root's child by that child's.
     void Visit(const SceneObject& o, const Mat4& parentWorld, const Mat4& parentPlaced, int level) {
         if (!o.ActiveSelf()) return;
         const Mat4& world = DrawListMemo::World(o, parentWorld);
-        const Mat4 placed = level <= 1 ? PlacedOnWholePixels(world, _view, _width, _height)
-                                       : parentPlaced * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+        const Mat4& placed = DrawListMemo::Placed(o, _viewCount, [&] {
+            return level <= 1 ? PlacedOnWholePixels(world, _view, _width, _height)
+                              : parentPlaced * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+        });
         const size_t components = DrawListMemo::DrawingComponents(o) ? o.ComponentCount() : 0;
         bool measured = false;
         float depth = 0;
@@ -534,10 +548,9 @@ public:
                 // The exact place orders them, so a snap never swaps two.
                 depth = Vec3::Dot({world.m[3][0], world.m[3][1], world.m[3][2]}, _forward);
                 measured = true;
-                _s.placed.push_back(placed);
             }
             _s.keys.push_back({OrderOf(queue, depth), static_cast<uint32_t>(_s.entries.size())});
-            _s.entries.push_back({static_cast<uint32_t>(_s.placed.size() - 1), c, drawing});
+            _s.entries.push_back({&placed, c, drawing});
         }
         for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world, placed, level + 1);
     }
@@ -547,6 +560,7 @@ private:
     Vec3 _forward;
     const Mat4& _view;
     int _width, _height;
+    uint64_t _viewCount;
 };
 
 // --- Trimming a sheet cell to its ink
@@ -652,7 +666,7 @@ public:
     Emitter(DrawList& out, Scratch& scratch) : _out(out), _s(scratch) {}
 
     void Draw(const Entry& e) {
-        const Mat4& m = _s.placed[e.placed];
+        const Mat4& m = *e.placed;
         switch (e.kind) {
             case Component::Drawing::QUAD:
                 Quad(m, static_cast<const QuadRenderer&>(*e.renderer));
@@ -808,14 +822,25 @@ void BuildDrawList(const Camera& camera, DrawList& out) {
     out.Clear();
     scratch.entries.clear();
     scratch.keys.clear();
-    scratch.placed.clear();
     out.viewProjection = camera.Projection() * camera.WorldToCamera();
     SnapToPixels(out.viewProjection, camera.PixelWidth(), camera.PixelHeight());
     if (!Engine::HasCurrent()) return;
 
+    // Places on whole pixels hold for a view that only moves (they leave its offset out): a
+    // view seen another way, or another screen, places everything afresh.
+    static Mat4 lastView;
+    static int lastWidth = -1, lastHeight = -1;
+    static uint64_t viewCount = 0;
+    Mat4 view = out.viewProjection;
+    view.m[3][0] = view.m[3][1] = view.m[3][2] = 0;
+    if (std::memcmp(&view, &lastView, sizeof view) != 0 || camera.PixelWidth() != lastWidth ||
+        camera.PixelHeight() != lastHeight) {
+        lastView = view, lastWidth = camera.PixelWidth(), lastHeight = camera.PixelHeight();
+        ++viewCount;
+    }
     const SceneObject& eye = camera.Owner();
     Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1}, out.viewProjection, camera.PixelWidth(),
-                        camera.PixelHeight());
+                        camera.PixelHeight(), viewCount);
     const Engine& engine = Engine::Current();
     for (size_t i = 0; i < engine.RootCount(); ++i)
         collector.Visit(*engine.Root(i), Mat4::Identity(), Mat4::Identity(), 0);
