@@ -167,7 +167,7 @@ constexpr int kSettleFrames = 2;
 constexpr int kSharpBands = 6;
 // Vertices a software rasteriser is handed before it is told to start on them.
 // (A thousand quads: in parts of 500, 1,000, 2,000 and all at once, the attack's median frame
-// took 17.5, 15.4-16.0, 15.6 and 18.3 ms in runs by turns.)
+// took 16.7-17.5, 15.4-16.0, 15.6 and 18.3-20.5 ms in runs by turns.)
 constexpr uint32_t kVerticesAPart = 6000;
 // The oldest back buffer whose changes since are followed; an older one is redrawn whole.
 constexpr int kAges = 3;
