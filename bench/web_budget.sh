@@ -45,6 +45,7 @@ web=$(mktemp)
 desktop=$(mktemp)
 data=$(mktemp -d)
 trap 'rm -rf "$web" "$desktop" "$data" "$web".* "$desktop".*' EXIT
+export XDG_CONFIG_HOME=$data/config  # the window's defaults, not the settings of whoever runs this
 median() { sed -n 's/^frames [0-9]*  median \([0-9.]*\) ms.*/\1/p' "$1" | head -1; }
 for run in $(seq 1 "$runs"); do
     $python bench/web_page_figures.py bench --site "$site" --frames "$frames" >"$web.$run"

@@ -31,6 +31,8 @@ fi
 
 work=$(mktemp -d /tmp/stockade-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+# The defaults (vsync on, frames capped by it), not the settings of whoever runs this.
+export XDG_CONFIG_HOME=$work/config
 warm=60  # --bench-frames plays 60 frames that load the base before it times any
 
 # A fresh data folder; with "army" it holds a progress.json of 1,000 sword men and 1,000 archers.

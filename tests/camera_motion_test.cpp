@@ -139,6 +139,33 @@ TEST_P(ZoomTable, TheWheelAndTheLimitsSetTheHalfHeight) {
 INSTANTIATE_TEST_SUITE_P(Zoom, ZoomTable, ::testing::ValuesIn(kZoomCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CameraMotionTest, ZoomingTowardThePointerKeepsTheGroundUnderItOrElseUnderTheMiddle) {
+    const Vec2 middle{640, 360}, pointer = ScreenOf(East(kStart, -4));
+    for (bool toPointer : {false, true}) {
+        engine->settings.zoomToCursor = toPointer;
+        const float size = Cam().orthographicSize;
+        In().MovePointer(pointer);
+        const Vec2 held = toPointer ? pointer : middle;
+        const Vec3 before = GroundUnder(held);
+        In().Scroll(2);
+        Tick();
+        EXPECT_NEAR(Cam().orthographicSize, size - 0.4f, 1e-4f);
+        EXPECT_LT(Vec3::Distance(GroundUnder(held), before), 0.01f) << (toPointer ? "the pointer" : "the middle");
+        EXPECT_GT(Vec3::Distance(GroundUnder(toPointer ? middle : pointer), before), 0.1f);
+    }
+    // Two fingers spread: the ground under their midpoint stays there.
+    const Vec2 a = ScreenOf(East(kStart, -6)), b = ScreenOf(East(kStart, -2)), mid = (a + b) * 0.5f;
+    In().PressFinger(0, a);
+    In().PressFinger(1, b);
+    Tick();
+    const Vec3 before = GroundUnder(mid);
+    In().MoveFinger(0, {a.x - 80, a.y});
+    In().MoveFinger(1, {b.x + 80, b.y});
+    Tick();
+    EXPECT_LT(Cam().orthographicSize, 9.2f);
+    EXPECT_LT(Vec3::Distance(GroundUnder(mid), before), 0.01f);
+}
+
 TEST_F(CameraMotionTest, APinchZoomsByTheGroundBetweenTheFingersAndHoldsWithOneLeft) {
     const Vec2 a = ScreenOf(East(kStart, -2)), b = ScreenOf(East(kStart, 2));
     In().PressFinger(0, a);

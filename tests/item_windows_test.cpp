@@ -233,7 +233,7 @@ TEST_F(ItemWindowsTest, TheOptionsKeepClearOfTheBankAndShopButtonsOnEveryScreen)
              {options->InfoButton, options->UpgradeButton, options->TrainButton, options->RemoveButton}) {
             UiRect mine = option->Child(0)->GetComponent<RectTransform>()->ScreenRect();
             mine = {mine.xMin - gap, mine.yMin - gap, mine.xMax + gap, mine.yMax + gap};
-            for (const char* other : {"BankButton", "ShopButton", "AttackButton"}) {
+            for (const char* other : {"BankButton", "ShopButton", "AttackButton", "SettingsButton"}) {
                 SceneObject* button = GameOverlayWindowScript::instance->Owner().FindChild(other);
                 ASSERT_NE(button, nullptr) << other;
                 EXPECT_FALSE(mine.Overlaps(button->GetComponent<RectTransform>()->ScreenRect()))

@@ -125,6 +125,71 @@ TEST_F(ProgramTest, BadCommandLinesGiveOneLineAndStatusTwo) {
 
 // The frame timeline: a line for every frame played, in order, with its parts, and the frame
 // that builds the home base says so; with or without a benchmark.
+TEST_F(ProgramTest, TheVolumesScaleTheMixAndTheDefaultsLeaveItAsItWas) {
+    // The tune from the start, and the shop's tap at frame 60.
+    const std::string script = dir / "shop.txt";
+    ASSERT_TRUE(Storage::WriteAllText(script, "at 60 press ShopButton\n"));
+    const auto play = [&](const std::string& name, const std::string& settings) {
+        std::string args = "--headless --frames 120 --seed 4 --data-dir " + (dir / name) + " --script " + script +
+                           " --audio-out " + (dir / name) + ".wav";
+        if (!settings.empty()) {
+            EXPECT_TRUE(Storage::WriteAllText(dir / name + ".json", settings));
+            args += " --settings " + (dir / name + ".json");
+        }
+        EXPECT_EQ(Stockade(args).status, 0) << name;
+        return ReadWav(dir / name + ".wav").value_or(AudioClip{});
+    };
+    const auto peak = [](const AudioClip& clip, size_t from, size_t to) {
+        float p = 0;
+        for (size_t i = from; i < std::min(to, clip.Frames()); ++i) p = std::max(p, std::fabs(clip.Sample(i)));
+        return p;
+    };
+    constexpr size_t kTap = 60 * 44100 / 60;  // the tap is mixed from the frame it is pressed in
+    play("plain", "");
+    play("defaults", R"({"masterVolume": 100, "musicVolume": 100, "effectsVolume": 100, "mute": false})");
+    EXPECT_EQ(Storage::ReadAllText(dir / "plain.wav"), Storage::ReadAllText(dir / "defaults.wav"))
+        << "the defaults change no sample";
+    const AudioClip noMusic = play("noMusic", R"({"musicVolume": 0})");
+    EXPECT_EQ(peak(noMusic, 0, kTap), 0) << "the tune alone, silenced";
+    EXPECT_GT(peak(noMusic, kTap, noMusic.Frames()), 0.01f) << "the tap is heard";
+    const AudioClip none = play("none", R"({"musicVolume": 0, "effectsVolume": 0})");
+    EXPECT_EQ(peak(none, 0, none.Frames()), 0);
+    EXPECT_EQ(Storage::ReadAllText(dir / "none.json"), R"({"musicVolume": 0, "effectsVolume": 0})")
+        << "a file nothing changed is not written";
+}
+
+TEST_F(ProgramTest, AHeadlessRunReadsNoSettingsUnlessNamedAndQuitEndsIt) {
+    const std::string config = dir / "config", mine = config + "/stockade/settings.json";
+    ASSERT_TRUE(Storage::CreateDirectory(config + "/stockade"));
+    ASSERT_TRUE(Storage::WriteAllText(mine, "{a player's file, not JSON"));
+    const std::string log = dir / "frames.txt", script = dir / "quit.txt";
+    ASSERT_TRUE(Storage::WriteAllText(script, "at 60 key escape\nat 90 press QuitButton\n"));
+    const Outcome run = Stockade("--headless --frames 600 --seed 1 --data-dir " + (dir / "data") + " --script " +
+                                     script + " --frame-log " + log + " --dump-state " + (dir / "state.json"),
+                                 "XDG_CONFIG_HOME=" + config);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Storage::ReadAllText(mine), "{a player's file, not JSON") << "neither read nor moved aside";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config + "/stockade"), {}), 1);
+    // Quit ends the run before the next frame, with its outputs written, as closing the window does.
+    EXPECT_EQ(Lines(Storage::ReadAllText(log).value_or("")), 91 + 1) << "frames 0 to 90 and the start-up line";
+    EXPECT_TRUE(Storage::FileExists(dir / "state.json"));
+}
+
+TEST_F(ProgramTest, ARecordingSaysWhichOfItsSettingsDecideWhereTapsLand) {
+    const std::pair<const char*, bool> cases[] = {{R"({"effectsVolume": 10})", false},
+                                                  {R"({"zoomToCursor": true})", true},
+                                                  {R"({"uiScale": 80})", true}};
+    for (const auto& [settings, noted] : cases) {
+        ASSERT_TRUE(Storage::WriteAllText(dir / "s.json", settings));
+        ASSERT_EQ(Stockade("--headless --frames 2 --seed 1 --data-dir " + (dir / "data") + " --settings " +
+                           (dir / "s.json") + " --record " + (dir / "rec.txt"))
+                      .status,
+                  0);
+        const std::string text = Storage::ReadAllText(dir / "rec.txt").value_or("");
+        EXPECT_EQ(text.find("# Played with the settings") != std::string::npos, noted) << settings << "\n" << text;
+    }
+}
+
 TEST_F(ProgramTest, TheFrameLogHasALineForEveryFrameWithItsPartsAndWhatItPaidFor) {
     const std::pair<std::string, int> runs[] = {{"--frames 30", 30}, {"--bench-frames 5", 65}};
     for (const auto& [run, frames] : runs) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/json.h"
 #include "host/storage.h"
 #include "support/temp_dir.h"
 
@@ -257,4 +258,33 @@ exit $status
     }
 }
 
+}  // namespace
+
+namespace {
+// The settings window in a real window: a change is kept in the file on the way out, and going
+// full screen and back (which gives the window a new size under the copies it is shown by) and
+// a frame cap without vsync leave a game that ends cleanly.
+TEST(Window, TheSettingsWindowChangesTheWindowAndTheFileKeepsWhatChanged) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no X server to open a window on";
+    TempDir dir;
+    const std::string script = dir / "settings.txt", settings = dir / "settings.json", err = dir / "stderr.txt";
+    ASSERT_TRUE(Storage::WriteAllText(script,
+                                      "at 40 key f11\nat 70 key f11\nat 90 key escape\nat 110 press MuteButton\n"
+                                      "at 115 press FullscreenButton\nat 140 press WindowedButton\n"
+                                      "at 150 press VsyncOffButton\nat 155 press FrameCap120Button\nat 180 quit\n"));
+    const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
+                            "'-screen 0 1600x900x24' " +
+                            std::string(STOCKADE_EXECUTABLE) + " --script " + script + " --settings " + settings +
+                            " --data-dir " + (dir / "data") + " --seed 1 >/dev/null 2>" + err;
+    const int raw = std::system(cmd.c_str());
+    const std::string stderrText = Storage::ReadAllText(err).value_or("");
+    ASSERT_TRUE(WIFEXITED(raw)) << stderrText;
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << stderrText;
+    const Json kept = Json::parse(Storage::ReadAllText(settings).value_or("{}"));
+    EXPECT_EQ(kept.value("mute", false), true) << kept.dump();
+    EXPECT_EQ(kept.value("windowMode", ""), "windowed");
+    EXPECT_EQ(kept.value("vsync", true), false);
+    EXPECT_EQ(kept.value("frameCap", 0), 120);
+}
 }  // namespace

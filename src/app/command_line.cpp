@@ -77,6 +77,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     option("--data-dir", o.dataDir, "Where the saved game (StreamingAssets/db.json) lives", "DIR", playing);
     std::string size;
     option("--size", size, "Window size (default 1280x720)", "WxH", playing);
+    option("--settings", o.settings,
+           "The settings file (default in a window: $XDG_CONFIG_HOME/stockade/settings.json; headless: none)",
+           "FILE", playing);
     option("--script", o.script, "Feed timed input from a file", "FILE", input);
     option("--record", o.record,
            "Write the player's input as a --script, with a state hash every 60 frames", "FILE", input);
@@ -136,6 +139,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     for (auto problem : {CheckOutput("--dump-state", o.dumpState), CheckOutput("--audio-out", o.audioOut),
                          CheckOutput("--screenshot", o.screenshot), CheckOutput("--record", o.record),
                          CheckOutput("--frame-log", o.frameLog),
+                         CheckOutput("--settings", o.settings),
                          CheckInput("--script", o.script)}) {
         if (problem) {
             result.exitStatus = Fail(*problem);

@@ -108,8 +108,11 @@ int main() {
         return 0;
     }
     g_dump = !parsed.options.dumpState.empty();
+    // The settings live beside the saved game, on IndexedDB with it.
+    AppOptions options = parsed.options;
+    options.settings = std::string(kDataFolder) + "/settings.json";
     // One game per tab: the browser gives each its own page, so no folder lock is taken.
-    g_run = std::make_unique<AppRun>(parsed.options, GameHooks{BuildGameScene, DumpGameState, nullptr, HashGameState});
+    g_run = std::make_unique<AppRun>(options, GameHooks{BuildGameScene, DumpGameState, nullptr, HashGameState});
     if (std::optional<int> status = g_run->Start()) {
         g_run.reset();
         End(*status);

@@ -24,6 +24,7 @@
 #include "host/input_script.h"
 #include "host/log.h"
 #include "host/render.h"
+#include "host/settings.h"
 #include "host/state_hash.h"
 #include "host/storage.h"
 #include "host/ui_canvas.h"
@@ -185,6 +186,7 @@ Camera* MainCamera(const Engine& engine) {
 // (--size), so that a session recorded in a window of that size replays to the same picks.
 void FitCamera(const Engine& engine, const Backend& backend) {
     Canvas::SetScreenSize(backend.Width(), backend.Height());
+    Canvas::SetFixedScale(engine.settings.UiPixelsPerUnit());
     if (Camera* camera = MainCamera(engine)) camera->SetViewport(backend.Width(), backend.Height());
 }
 
@@ -217,6 +219,26 @@ struct AppRun::State {
     double startupMs = 0;
     FramePacer paced;
     int64_t f = 0;
+    SettingsFile settingsFile;
+    Settings applied;  // what the backend was last told
+    Settings started;  // as the run began: a recording says what of them steers the play
+
+    // The player's settings as they stand this frame: the mixer's gains (the focus may have
+    // gone), and whatever changed since the last frame told to the backend; the file follows.
+    void ApplySettings() {
+        if (backend->LeftFullscreen()) engine->settings.windowMode = applied.windowMode = WindowMode::WINDOWED;
+        const Settings& now = engine->settings;
+        const bool focused = engine->input.HasFocus();
+        engine->audio.SetGains(now.MusicGain(focused), now.EffectsGain(focused));
+        settingsFile.Offer(now, engine->clock.realtimeSinceStartup);
+        if (now == applied) return;
+        if (now.windowMode != applied.windowMode) backend->SetWindowMode(now.windowMode);
+        // A benchmark's frames run free whatever the player chose.
+        if (!bench && (now.vsync != applied.vsync || now.frameCap != applied.frameCap))
+            backend->SetFramePacing(now.vsync, now.frameCap);
+        applied = now;
+    }
+
     bool hashing = false;  // recording or checking state hashes
     bool differs = false;  // a replay left its recording
 
@@ -295,10 +317,15 @@ std::optional<int> AppRun::Start() {
         std::fprintf(stderr, "stockade: cannot open a window: %s\n", error.c_str());
         return 2;
     }
+    // A headless run plays with the defaults and reads no settings file unless one is named, so
+    // that what it writes (--dump-state, --audio-out) never depends on a player's file.
+    const std::string settingsPath =
+        !options.settings.empty() ? options.settings : window ? SettingsFile::DefaultPath() : "";
+    s.applied = s.started = s.settingsFile.Open(settingsPath);
     BackendConfig config;
     config.width = options.width;
     config.height = options.height;
-    config.vsync = !s.bench;
+    config.vsync = !s.bench && s.applied.vsync;
     if (!s.backend->Init(config, &error)) {
 #ifdef __EMSCRIPTEN__
         const char* hint = "";  // a page has nowhere else to run
@@ -309,6 +336,8 @@ std::optional<int> AppRun::Start() {
         s.backend.reset();
         return 2;
     }
+    if (s.applied.windowMode != WindowMode::WINDOWED) s.backend->SetWindowMode(s.applied.windowMode);
+    if (!s.bench && !s.applied.vsync) s.backend->SetFramePacing(false, s.applied.frameCap);
 
     if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
     if (s.hooks.claimDataFolder)
@@ -324,6 +353,7 @@ std::optional<int> AppRun::Start() {
     // What the scene's start-up pass notes is told with the first frame.
     FrameNotes::Enable(static_cast<bool>(s.frameLog));
     Engine& engine = s.engine.emplace();
+    engine.settings = s.applied;
     s.seed = options.seed ? *options.seed
                           : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine.random.Seed(s.seed);
@@ -361,6 +391,8 @@ bool AppRun::Step() {
     auto mixed = start;  // as each played frame's sound is done: the next one begins
     for (int played = 0;;) {
         const auto begun = mixed;
+        // The game's own Quit ends the run before the next frame, as closing the window does.
+        if (engine.quitAsked) return false;
         engine.input.BeginFrame();
         s.recorder.SetFrame(s.f);
         if (played == 0 && !backend.PollEvents()) return false;
@@ -370,6 +402,7 @@ bool AppRun::Step() {
         engine.Tick(dt, dt);
         if (s.hashing && !s.TakeHashes()) return false;
         const auto ticked = SteadyClock::now();
+        s.ApplySettings();
         // Sound nobody hears is not mixed, but every sound still plays on to its end.
         const bool heard = backend.HasAudioDevice() && speed == 1;
         if (heard || engine.audio.Capturing()) {
@@ -422,11 +455,18 @@ int AppRun::Finish() {
     if (s.bench) PrintFrameTimes(s.times, s.warmUpTimes, s.startupMs, s.drawList, backend.Name());
 
     if (s.recording) {
-        const std::string header = fmt::format(
+        std::string header = fmt::format(
             "Stockade input, recorded in a {}x{} {} with seed {}.\n"
             "Replay: stockade --headless --seed {} --size {}x{} --script FILE",
             backend.Width(), backend.Height(), s.window ? "window" : "headless run", s.seed, s.seed,
             backend.Width(), backend.Height());
+        // The interface's size and where the view zooms decide where taps land; the settings
+        // window's own presses are in the recording, but not the settings it started from.
+        if (s.started.uiScale != 0 || s.started.zoomToCursor) {
+            const Json steering{{"uiScale", s.started.ToJson()["uiScale"]}, {"zoomToCursor", s.started.zoomToCursor}};
+            header += "\nPlayed with the settings " + steering.dump() +
+                      ": replay with --settings naming a file that holds them";
+        }
         std::string why;
         if (!Storage::WriteAllText(options.record, s.recorder.Text(header, f), &why)) {
             std::fprintf(stderr, "stockade: cannot write %s: %s\n", options.record.c_str(), why.c_str());
@@ -457,6 +497,7 @@ int AppRun::Finish() {
         std::fprintf(stderr, "stockade: cannot write %s\n", options.audioOut.c_str());
         status = 1;
     }
+    s.settingsFile.Flush(engine.settings);
     engine.DestroyAll();
     s.engine.reset();
     FrameNotes::Enable(false);

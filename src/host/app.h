@@ -29,6 +29,8 @@ struct AppOptions {
     std::string record;
     int64_t benchFrames = 0;
     std::string frameLog;  // one line per frame: its time, its parts and its notes
+    // The settings file (--settings); empty: the player's own in a window, none at all headless.
+    std::string settings;
     int width = 1280;
     int height = 720;
     // Every frame plays 1/60 s of game time, as a script's do, whatever the display's rate.

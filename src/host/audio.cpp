@@ -94,6 +94,7 @@ void AudioMixer::Mix(float* out, size_t frames) {
             const size_t n = clip->Frames();
             const double step = static_cast<double>(clip->sampleRate) / kSampleRate;
             const bool active = out && s->IsActiveAndEnabled();
+            const float gain = s->kind == AudioSource::Kind::MUSIC ? _musicGain : _effectsGain;
             if (active) clip->EnsureDecoded();
             if (active || !SkipAtOnce(s->_cursor, ended, frames, n, s->loop, step)) {
                 for (size_t i = 0; i < frames; ++i) {
@@ -104,7 +105,8 @@ void AudioMixer::Mix(float* out, size_t frames) {
                         }
                         s->_cursor = std::fmod(s->_cursor, static_cast<double>(n));
                     }
-                    if (active) out[i] += clip->pcm[static_cast<size_t>(s->_cursor)] * (1.0f / 32768) * s->volume;
+                    if (active)
+                        out[i] += clip->pcm[static_cast<size_t>(s->_cursor)] * (1.0f / 32768) * s->volume * gain;
                     s->_cursor += step;
                 }
                 // A one-shot that has played its last sample is done now, not on the next call.

@@ -48,10 +48,14 @@ struct AudioClip {
 
 class AudioSource : public Component {
 public:
+    // Which of the player's volumes a source answers to.
+    enum class Kind : uint8_t { EFFECT, MUSIC };
+
     ~AudioSource() override;
     std::shared_ptr<const AudioClip> clip;
     bool loop = false;
     float volume = 1.0f;
+    Kind kind = Kind::EFFECT;
 
     void Play();  // from the beginning
     void Stop();
@@ -76,6 +80,11 @@ public:
     void AdvanceFor(double seconds);
     bool Capturing() const { return _capturing; }
     size_t PlayingCount() const;
+    // What music and effects are multiplied by (the player's volumes); 1 leaves every sample as it is.
+    void SetGains(float music, float effects) {
+        _musicGain = music;
+        _effectsGain = effects;
+    }
 
     // Everything mixed while capturing is kept for WriteWav.
     void StartCapture() { _capturing = true; }
@@ -87,6 +96,7 @@ private:
     void Remove(AudioSource* s);
     std::vector<AudioSource*> _sources;
     double _pendingFrames = 0;
+    float _musicGain = 1, _effectsGain = 1;
     bool _capturing = false;
     std::vector<float> _captured;
 };

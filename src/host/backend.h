@@ -9,11 +9,16 @@
 // engine through engine functions, never by writing engine globals.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct DrawList;
+
+// How the window shows: a window among others, one without borders covering its screen, or the
+// screen given over to it.
+enum class WindowMode : uint8_t { WINDOWED, BORDERLESS, FULLSCREEN };
 
 struct BackendConfig {
     std::string title = "Stockade";
@@ -40,6 +45,14 @@ public:
     virtual int Width() const = 0;       // drawable size in pixels
     virtual int Height() const = 0;
     virtual bool HasWindow() const = 0;  // false when nothing is shown (headless)
+    // The player's display settings, applied as they change; what a backend cannot do it leaves
+    // as it is (headless: all of it; a browser page: the pacing, which the browser sets).
+    virtual void SetWindowMode(WindowMode) {}
+    // With vsync off, frames are held to `frameCap` a second (0: as fast as they come).
+    virtual void SetFramePacing(bool /*vsync*/, int /*frameCap*/) {}
+    // True once after the window left full screen by itself (the browser's own Escape, say), so
+    // that the setting follows it.
+    virtual bool LeftFullscreen() { return false; }
 
     // --- Drawing
     virtual void Render(const DrawList& list) = 0;  // draws a frame's pictures (headless: nothing)

@@ -51,7 +51,7 @@ public:
     // What the interface's walks (picking, above all, which runs whenever the pointer moves)
     // need to know of a component without asking its type: set by the interface's own
     // classes (host/ui_*), NONE for every other component.
-    enum class UiRole : uint8_t { NONE, RECT_TRANSFORM, GRAPHIC, BUTTON, SCROLL_RECT, CANVAS_GROUP, RECT_MASK };
+    enum class UiRole : uint8_t { NONE, RECT_TRANSFORM, GRAPHIC, BUTTON, SCROLL_RECT, CANVAS_GROUP, RECT_MASK, SLIDER };
     UiRole InterfaceRole() const { return _uiRole; }
 
 protected:

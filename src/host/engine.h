@@ -24,6 +24,7 @@
 #include "host/random.h"
 #include "host/routine.h"
 #include "host/scene_object.h"
+#include "host/settings.h"
 
 struct Clock {
     double time = 0;                  // game seconds, scaled by timeScale
@@ -62,6 +63,8 @@ public:
     AudioMixer audio;
     Input input;  // fed by the backend (or an input script) between frames
     PhysicsScene physics;  // every box collider, for ray casts
+    Settings settings;     // the player's; the frame loop applies and keeps them as they change
+    bool quitAsked = false;  // the game asked to end the run, as closing the window does
     // Whether the game may stop while the window has no focus. The frame loop sets it for a
     // window a person plays as it comes (PausesWhenUnfocused); a scripted, recorded, replayed
     // or headless run never stops by itself, whatever the window system says of its focus.
@@ -134,5 +137,6 @@ private:
 inline Clock& GameClock() { return Engine::Current().clock; }
 inline Random& GameRandom() { return Engine::Current().random; }
 inline Input& GameInput() { return Engine::Current().input; }
+inline Settings& GameSettings() { return Engine::Current().settings; }
 inline void Destroy(SceneObject* o) { Engine::Current().Destroy(o); }
 inline void Destroy(Component* c) { Engine::Current().Destroy(c); }

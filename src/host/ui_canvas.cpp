@@ -47,6 +47,7 @@ bool ClipQuad(UiRect& rect, UiRect& uv, const UiRect& clip) {
 
 namespace {
 float g_screenWidth = Canvas::kReferenceWidth, g_screenHeight = Canvas::kReferenceHeight;
+float g_fixedScale = 0;
 
 UiNode ScreenNode() {
     UiNode n;
@@ -182,7 +183,12 @@ void Canvas::SetScreenSize(int width, int height) {
 
 Vec2 Canvas::ScreenSize() { return {g_screenWidth, g_screenHeight}; }
 
-float Canvas::ScaleFactor() { return std::min(g_screenWidth / kSafeWidth, g_screenHeight / kReferenceHeight); }
+float Canvas::ScaleFactor() {
+    const float fits = std::min(g_screenWidth / kSafeWidth, g_screenHeight / kReferenceHeight);
+    return g_fixedScale > 0 ? std::min(fits, g_fixedScale) : fits;
+}
+
+void Canvas::SetFixedScale(float pixelsPerUnit) { g_fixedScale = std::max(0.0f, pixelsPerUnit); }
 
 Vec2 Canvas::Size() { return ScreenSize() / ScaleFactor(); }
 
@@ -256,6 +262,7 @@ bool CatchesPointer(const SceneObject& o) {
                 break;
             case Component::UiRole::BUTTON:
             case Component::UiRole::SCROLL_RECT:
+            case Component::UiRole::SLIDER:
                 return true;
             default:
                 break;
@@ -425,6 +432,13 @@ void Canvas::Begin(bool mouse, int64_t finger, Vec2 position) {
     p.mouse = mouse;
     p.finger = finger;
     p.start = p.position = position;
+    if (auto* slider = hit->GetComponentInParent<Slider>(); slider && slider->IsInteractable()) {
+        // A slider takes its value where it is pressed, and follows the press from then on.
+        p.slider = slider;
+        slider->SetFromScreenPoint(position);
+        _presses.push_back(p);
+        return;
+    }
     if (Button* b = hit->GetComponentInParent<Button>(); b && b->CanClick()) p.button = b;
     if (auto* s = hit->GetComponentInParent<ScrollRect>(); s && s->IsActiveAndEnabled()) p.scroll = s;
     _presses.push_back(p);
@@ -433,6 +447,10 @@ void Canvas::Begin(bool mouse, int64_t finger, Vec2 position) {
 void Canvas::Move(Press& press, Vec2 position) {
     const Vec2 from = press.position;
     press.position = position;
+    if (Slider* slider = press.slider.Get()) {
+        if (position != from && slider->IsInteractable()) slider->SetFromScreenPoint(position);
+        return;
+    }
     ScrollRect* scroll = press.scroll.Get();
     if (!scroll) return;
     if (!press.dragging) {

@@ -19,7 +19,7 @@
 //
 // Pointer routing: a press (mouse button 0 or a finger) belongs to the topmost widget under
 // it until it is released: a Button clicks if the release is over it too, a ScrollRect takes
-// the press over once it has moved ten canvas units. While fingers are down the mouse pointer
+// the press over once it has moved ten canvas units, a Slider follows it from the first moment. While fingers are down the mouse pointer
 // is left alone, since touch screens report their first finger as the pointer as well.
 // Which widget a press belongs to is settled once, by the first canvas to see it, so a click
 // that opens something under the pointer (even on another canvas) is not clicked again.
@@ -40,6 +40,7 @@
 class SceneObject;
 class Button;
 class ScrollRect;
+class Slider;
 struct DrawList;
 
 // --- Rectangles ------------------------------------------------------------------
@@ -177,6 +178,9 @@ public:
     static void SetScreenSize(int width, int height);
     static Vec2 ScreenSize();
     static float ScaleFactor();  // pixels per canvas unit
+    // The player's interface size in pixels per canvas unit, never more than the rule above gives
+    // (so every window still fits); 0 for the rule alone.
+    static void SetFixedScale(float pixelsPerUnit);
     static Vec2 Size();          // the screen in canvas units
     // Live canvases, bottom first.
     static const std::vector<Canvas*>& All();
@@ -210,6 +214,7 @@ private:
         Vec2 start, position;
         Ref<Button> button;
         Ref<ScrollRect> scroll;
+        Ref<Slider> slider;  // set where the press is, as long as it is held
         bool dragging = false;
         bool ended = false;  // released this frame; forgotten at the canvas's next turn
     };

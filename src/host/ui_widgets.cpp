@@ -251,3 +251,32 @@ bool Button::IsPressed() const {
     const auto* canvas = GetComponentInParent<Canvas>();
     return canvas && canvas->IsHolding(*this);
 }
+
+// --- Sliders ----------------------------------------------------------------------------
+
+void Slider::SetValue(float value) {
+    float v = std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    if (wholeNumbers) v = std::round(v);
+    _value = v;
+}
+
+float Slider::NormalizedValue() const {
+    return maxValue == minValue ? 0 : std::clamp((_value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
+void Slider::SetFromScreenPoint(Vec2 point) {
+    const auto* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    const UiRect track = rt->ScreenRect();
+    if (track.Width() <= 0) return;
+    const float share = std::clamp((point.x - track.xMin) / track.Width(), 0.0f, 1.0f);
+    const float before = _value;
+    SetValue(minValue + share * (maxValue - minValue));
+    if (_value != before) onValueChanged.Invoke(_value);
+}
+
+void Slider::LateUpdate() {
+    const float n = NormalizedValue();
+    if (RectTransform* f = fill.Get()) f->anchorMax.x = n;
+    if (RectTransform* h = handle.Get()) h->anchorMin.x = h->anchorMax.x = n;
+}

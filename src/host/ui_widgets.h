@@ -174,3 +174,36 @@ public:
 private:
     std::vector<Ref<SceneObject>> _opened;
 };
+
+// --- Sliders ----------------------------------------------------------------------------
+
+// A value from minValue to maxValue along a track (its object's rectangle): a press sets the
+// value where it lands and dragging moves it, with the mouse or a finger. Each frame it sizes
+// `fill` from the track's left end to the value and puts `handle`'s anchor at the value.
+//
+//   auto* volume = track->Owner().AddComponent<Slider>();
+//   volume->onValueChanged.Subscribe([](float v) { GameSettings().masterVolume = int(v); });
+class Slider : public Component {
+public:
+    Slider() { _uiRole = UiRole::SLIDER; }
+    float minValue = 0, maxValue = 100;
+    bool wholeNumbers = true;
+    bool interactable = true;
+    Ref<RectTransform> fill;
+    Ref<RectTransform> handle;
+    Event<float> onValueChanged;  // raised by the player's change, not by SetValue's
+
+    void LateUpdate() override;
+
+    float Value() const { return _value; }
+    // Sets the value (clamped, rounded when whole) without telling anyone.
+    void SetValue(float value);
+    // Where the value stands on the track, 0 to 1.
+    float NormalizedValue() const;
+    // The value under a screen point (pixels) along the track, as the player set it: subscribers hear of it.
+    void SetFromScreenPoint(Vec2 point);
+    bool IsInteractable() const { return interactable && IsActiveAndEnabled(); }
+
+private:
+    float _value = 0;
+};

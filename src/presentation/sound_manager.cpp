@@ -14,6 +14,8 @@ void SoundManager::PlaySound(const Clip& clip, bool loop) {
     if (!clip || !AudioListener) return;
     auto* source = AudioListener->AddComponent<AudioSource>();
     source->clip = clip;
+    // The tune answers to the music volume, everything else to the effects'.
+    if (clip == BGM) source->kind = AudioSource::Kind::MUSIC;
     source->Play();
     source->loop = loop;
     if (!loop) StartRoutine(_DestroyAfterPlay(source));

@@ -15,7 +15,7 @@ SocialProvider* Social() {
     return services && services->settings.social ? &services->Social() : nullptr;
 }
 
-const SocialSettings& Settings() { return *ServicesManager::instance->settings.social; }
+const SocialSettings& SocialConfig() { return *ServicesManager::instance->settings.social; }
 }  // namespace
 
 void SocialNetworkScript::Awake() {
@@ -50,18 +50,18 @@ void SocialNetworkScript::SocialLogout() {
 
 void SocialNetworkScript::SocialShare() {
     if (SocialProvider* social = Social())
-        social->ShareLink(Settings().shareContentAddress, kShareTitle, kShareDescription,
-                          Settings().sharePictureAddress, nullptr);
+        social->ShareLink(SocialConfig().shareContentAddress, kShareTitle, kShareDescription,
+                          SocialConfig().sharePictureAddress, nullptr);
 }
 
 void SocialNetworkScript::SocialGameRequest() {
     if (SocialProvider* social = Social())
-        social->SendGameRequest(kRequestMessage, {}, {}, {}, std::nullopt, "", Settings().requestTitle,
+        social->SendGameRequest(kRequestMessage, {}, {}, {}, std::nullopt, "", SocialConfig().requestTitle,
                                 nullptr);
 }
 
 void SocialNetworkScript::SocialInvite() {
-    if (SocialProvider* social = Social()) social->SendInvite(Settings().storeLink, "", nullptr);
+    if (SocialProvider* social = Social()) social->SendInvite(SocialConfig().storeLink, "", nullptr);
 }
 
 void SocialNetworkScript::GetFriendsPlayingThisGame() {

@@ -93,6 +93,7 @@ void BuildGameScene() {
         ui->NoSpaceWindow = Templates::Get("NoSpaceWindow");
         ui->ConfirmWindow = Templates::Get("ConfirmWindow");
         ui->ToastWindow = Templates::Get("ToastWindow");
+        ui->SettingsWindow = Templates::Get("SettingsWindow");
     });
     Build("SoundManager", nullptr, [](SceneObject& o) {
         auto* sound = o.AddComponent<SoundManager>();

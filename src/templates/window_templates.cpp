@@ -68,6 +68,9 @@ void BuildGameOverlay(SceneObject& root) {
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickShopButton);
     RoundButton("BankButton", &root, {1, 0}, {-26 - kRoundButtonSize - 16, 30}, "UI/BankButton", "Bank")
         ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickBankButton);
+    // Under Friends, in the same column: clear of the bottom row and of the stocks on the right.
+    RoundButton("SettingsButton", &root, {0, 1}, {30, -226}, "UI/SettingsButton", "Settings", 96)
+        ->onClick.Subscribe(window, &GameOverlayWindowScript::OnClickSettingsButton);
     ShowAndHide(root);
 }
 
@@ -355,4 +358,5 @@ void RegisterWindowTemplates() {
     Templates::Register("PausedWindow", BuildPaused);
     RegisterShopTemplates();
     RegisterItemWindowTemplates();
+    RegisterSettingsTemplates();
 }

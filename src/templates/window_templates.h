@@ -16,6 +16,7 @@ class SceneObject;
 void RegisterWindowTemplates();
 void RegisterShopTemplates();        // the shop, its tiles and the bank
 void RegisterItemWindowTemplates();  // item options, info and troop training
+void RegisterSettingsTemplates();    // the settings window
 // A warning shown over the world while a stock runs low (hidden until then).
 SceneObject* BuildLowStockIndicator(SceneObject* canvas, const char* name, const char* resource,
                                     const char* message, float y);

@@ -74,6 +74,10 @@ void GameOverlayWindowScript::OnClickBankButton() {
     if (UIManager::instance) UIManager::instance->ShowBankWidow();
 }
 
+void GameOverlayWindowScript::OnClickSettingsButton() {
+    if (UIManager::instance) UIManager::instance->ShowSettingsWindow();
+}
+
 void GameOverlayWindowScript::CollectResource(const std::string& resourceType, int value) {
     if (ProgressPanelScript* panel = PanelOf(resourceType))
         panel->TweenValueChange(static_cast<float>(value));

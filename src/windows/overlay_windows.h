@@ -34,6 +34,7 @@ public:
     void OnClickShopButton();
     void OnClickAttackButton();
     void OnClickBankButton();
+    void OnClickSettingsButton();
     // Moves the panel of that resource to the new stock value; other names change nothing.
     void CollectResource(const std::string& resourceType, int value);
 };
@@ -72,4 +73,5 @@ public:
 
     void SetData(bool victory, int swordManExpended, int archerExpended);
     void OnClickReturnHomeButton();
+    void Dismiss() override { OnClickReturnHomeButton(); }  // the one way out of it
 };

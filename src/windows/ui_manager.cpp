@@ -2,6 +2,8 @@
 #include "windows/ui_manager.h"
 
 #include "data/utilities.h"
+#include "host/engine.h"
+#include "host/event_system.h"
 #include "host/log.h"
 #include "host/scene_object.h"
 #include "host/ui.h"
@@ -9,6 +11,7 @@
 #include "scene/scene_manager.h"
 #include "windows/item_options_window_script.h"
 #include "windows/overlay_windows.h"
+#include "windows/settings_window_script.h"
 
 UIManager* UIManager::instance = nullptr;
 
@@ -16,6 +19,16 @@ void UIManager::Awake() {
     instance = this;
     if (Design) Design->SetActive(false);
     _windowInstances.clear();
+}
+
+void UIManager::Update() {
+    const Input& input = GameInput();
+    if (input.GetKeyDown(Key::ESCAPE)) OnEscape();
+    if (input.GetKeyDown(Key::F11)) {
+        Settings& settings = GameSettings();
+        settings.windowMode =
+            settings.windowMode == WindowMode::WINDOWED ? WindowMode::BORDERLESS : WindowMode::WINDOWED;
+    }
 }
 
 void UIManager::OnDestroy() {
@@ -102,4 +115,33 @@ void UIManager::CloseAllWindows() {
     for (const auto& window : _windowInstances)
         if (WindowScript* w = window.Get()) w->Close();
     _windowInstances.clear();
+}
+
+WindowScript* UIManager::TopWindow() const {
+    for (auto it = _windowInstances.rbegin(); it != _windowInstances.rend(); ++it)
+        if (WindowScript* w = it->Get(); w && w->modal && !w->Owner().IsLeaving() && w->Owner().ActiveInHierarchy())
+            return w;
+    return nullptr;
+}
+
+void UIManager::ShowSettingsWindow() {
+    if (SettingsWindowScript::instance) return;
+    ShowWindow(SettingsWindow);
+    if (SoundManager* sound = SoundManager::instance) sound->PlaySound(sound->Tap2, false);
+}
+
+void UIManager::OnEscape() {
+    // The providers' screens stand over every window; the first of their ways out that is up.
+    if (EventSystem* events = EventSystem::current)
+        for (const char* way : {"ServiceCancelButton", "AchievementsCloseButton", "LeaderboardCloseButton"})
+            if (events->PressWidget(way)) return;
+    if (WindowScript* top = TopWindow()) {
+        top->Dismiss();
+        return;
+    }
+    // Behind the curtain the scene is being swapped: a window opened now would stand under the
+    // overlay that comes with the new scene.
+    for (const auto& window : _windowInstances)
+        if (auto* w = dynamic_cast<SceneEnteringWindowScript*>(window.Get()); w && !w->Owner().IsLeaving()) return;
+    ShowSettingsWindow();
 }

@@ -25,10 +25,11 @@ public:
     SceneObject* Design = nullptr;
     Template GameOverlayWindow, AttackOverlayWindow, ShopWindow, SceneEnteringWindow, BuildersBusyWindow,
         ResultWindow, TrainTroopsWindow, ItemOptionsWindow, InfoWindow, ShowBankWindow, NoSpaceWindow,
-        ConfirmWindow, ToastWindow;
+        ConfirmWindow, ToastWindow, SettingsWindow;
     SceneObject* WindowsContainer = nullptr;
 
     void Awake() override;
+    void Update() override;  // Escape and F11
     void OnDestroy() override;
 
     // Null when the scene gives no template for that window.
@@ -37,6 +38,7 @@ public:
     void ShowAttackOverlayWindow() { ShowWindow(AttackOverlayWindow); }
     void ShowShopWidow();  // with the Tap2 sound
     void ShowBankWidow();  // with the Tap2 sound
+    void ShowSettingsWindow();  // with the Tap2 sound; nothing while it is up already
     void ShowBuildersBusyWindow() { ShowWindow(BuildersBusyWindow); }
     // Tells the player that the item (by its shop label) found no free place.
     void ShowNoSpaceWindow(const std::string& itemName);
@@ -55,6 +57,12 @@ public:
     void HideItemOptions();
     void ShowSceneEnteringWindow(std::function<void()> intermediateCallback);
     void CloseAllWindows();
+    // Escape: the top window goes as its close button sends it (a providers' screen over every
+    // window first); with none up, the settings window opens. Nothing while the curtain is up.
+    void OnEscape();
+    // The modal window on top (the HUD, the selection's options and fading notices are no such
+    // window), or null.
+    WindowScript* TopWindow() const;
 
     // The windows shown since the last CloseAllWindows (closed ones read empty).
     const std::vector<Ref<WindowScript>>& Windows() const { return _windowInstances; }

@@ -7,6 +7,22 @@
 
 void WindowScript::Close() { Destroy(&Owner()); }
 
+namespace {
+Button* FindCloseButton(SceneObject& o) {
+    if (o.name == "CloseButton")
+        if (auto* b = o.GetComponent<Button>()) return b;
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        if (Button* b = FindCloseButton(*o.Child(i))) return b;
+    return nullptr;
+}
+}  // namespace
+
+void WindowScript::Dismiss() {
+    // Pressed as a tap would, so the window closes the way the player knows (its sound included).
+    if (Button* close = FindCloseButton(Owner()); close && close->Press()) return;
+    Close();
+}
+
 void SceneEnteringWindowScript::IntermediateAction() {
     if (!OnIntermediate.Empty()) OnIntermediate.Invoke();
 }

@@ -25,6 +25,9 @@ public:
     bool modal = true;
 
     virtual void Close();
+    // What Escape does to the window when it is on top: what its close button does, or
+    // closing it where it has none.
+    virtual void Dismiss();
 };
 
 // The curtain that covers the screen while a layout is swapped. Its template's animation

@@ -5,6 +5,7 @@
   - a tap and a drag with the mouse move a building to a free place, as the game's state says;
   - after a reload (the same profile, so IndexedDB keeps the save) the building stands there;
   - two fingers moving apart zoom the view in: the screenshot after shows the base larger;
+  - Escape opens the settings window, and closes it again;
   - and all the while the page throws nothing and the game logs no error.
 
 The page is 640 x 360 CSS pixels at devicePixelRatio 2, so the canvas is drawn at 1280 x 720 like
@@ -174,6 +175,23 @@ def pinch(game, tools, out):
     return f"pinch zoomed in {zoom['scale']:.2f}x"
 
 
+def escape(game, out):
+    """Escape opens the settings window with none up, and closes it again, as on the desktop."""
+    shown = []
+    for _ in range(2):
+        for kind in ("keyDown", "keyUp"):
+            game.page.call("Input.dispatchKeyEvent", {"type": kind, "key": "Escape", "code": "Escape",
+                                                      "windowsVirtualKeyCode": 27})
+            game.page.frames(2)
+        game.page.frames(30)  # it pops in, or out
+        shown.append(game.state().get("windows"))
+        if len(shown) == 1:
+            save(out, "settings.png", game.page.screenshot())
+    check(shown[0] == ["GameOverlayWindow", "SettingsWindow"] and shown[1] == ["GameOverlayWindow"],
+          f"Escape, then Escape again, left these windows up: {shown[0]}, then {shown[1]} (settings.png)")
+    return "Escape opened the settings and closed them"
+
+
 def save(out, name, data):
     if out:
         with open(os.path.join(out, name), "wb") as f:
@@ -213,6 +231,7 @@ def main():
                   f"{after and after[0]['position']}, not where it was dropped, {target}")
             print(f"after a reload it stands at {target}", flush=True)
             print(pinch(game, tools, args.out), flush=True)
+            print(escape(game, args.out), flush=True)
             game.check_console()
     finally:
         shutil.rmtree(profile, ignore_errors=True)

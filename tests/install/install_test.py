@@ -163,7 +163,8 @@ def main():
             # The window system's libraries keep a few allocations to the end, which a leak check
             # of a sanitized build would count against the game.
             window = run(["xvfb-run", "-a", stockade, "--frames", "3", "--data-dir", os.path.join(root, "window")],
-                         cwd=root, env=dict(env, ASAN_OPTIONS="detect_leaks=0"))
+                         cwd=root, env=dict(env, ASAN_OPTIONS="detect_leaks=0",
+                                            XDG_CONFIG_HOME=os.path.join(root, "config")))
             check(window.returncode == 0, f"the installed game's window: status {window.returncode}: {window.stderr}")
 
         # With its asset folder emptied the installed game finds nothing: it never falls back on

@@ -146,7 +146,7 @@ void DropShadow(cairo_t* cr, const std::function<void()>& path, double dy, doubl
 
 // --- Window parts (window_parts.cpp) -------------------------------------------
 // Round buttons carry their symbol; pressed ones sink into their lip like the long buttons.
-enum class Symbol { None, Swords, Shop, Bank, Close, Back, Minus, Info, Upgrade, Train, Remove };
+enum class Symbol { None, Swords, Shop, Bank, Close, Back, Minus, Info, Upgrade, Train, Remove, Gear };
 void RoundButton(cairo_t* cr, const Cell& cell, bool pressed, ButtonStyle style, Symbol symbol);
 void Tile(cairo_t* cr, const Cell& cell, bool pressed);  // a shop card, sliced
 // A card sunk into its panel (a place in the training queue, a row of the info window), sliced.

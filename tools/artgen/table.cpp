@@ -362,7 +362,9 @@ void AddLoosePictures(Catalogue& c) {
                             {"InfoButton", 144, ButtonStyle::Blue, Symbol::Info},
                             {"UpgradeButton", 144, ButtonStyle::Green, Symbol::Upgrade},
                             {"TrainButton", 144, ButtonStyle::Orange, Symbol::Train},
-                            {"RemoveButton", 144, ButtonStyle::Red, Symbol::Remove}};
+                            {"RemoveButton", 144, ButtonStyle::Red, Symbol::Remove},
+                            {"SettingsButton", 176, ButtonStyle::Blue, Symbol::Gear},
+                            {"SliderKnob", 96, ButtonStyle::Orange, Symbol::None}};
     for (const Round& r : rounds)
         for (bool pressed : {false, true})
             c.sheets.push_back(MakeSheet(std::string("UI/") + r.name + (pressed ? "Pressed" : ""),

@@ -280,6 +280,39 @@ void Bin(cairo_t* cr) {
     StrokePx(cr, 3.5);
 }
 
+// A steel cog with eight teeth and a hole through its hub: the settings.
+void Gear(cairo_t* cr) {
+    constexpr int kTeeth = 8;
+    constexpr double kOuter = 0.86, kInner = 0.64, kHole = 0.27;
+    for (int i = 0; i < kTeeth * 4; ++i) {
+        // Each tooth: rise, top, fall, root, a quarter of its turn each, the top a little narrower.
+        const int phase = i % 4;
+        const double a = (i / 4 + (phase == 0 ? 0.0 : phase == 1 ? 0.2 : phase == 2 ? 0.45 : 0.65)) * 2 * kPi / kTeeth;
+        const double r = phase == 1 || phase == 2 ? kOuter : kInner;
+        const double x = r * std::cos(a), y = r * std::sin(a);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, 0, 0, kHole, 2 * kPi, 0);
+    cairo_close_path(cr);
+    FillVertical(cr, -kOuter, kOuter, pal::kSteel.Shade(1.3), pal::kSteel.Shade(0.8));
+    SetColor(cr, kSymbolOutline);
+    StrokePx(cr, 3.5);
+    // The hub's rim, lit from the top left.
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, (kInner + kHole) / 2, kPi * 1.0, kPi * 1.6);
+    SetColor(cr, Rgb{1, 1, 1}, 0.6);
+    StrokePx(cr, 2.5);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, (kInner + kHole) / 2, 0, kPi * 0.6);
+    SetColor(cr, pal::kIronDark, 0.6);
+    StrokePx(cr, 2.5);
+}
+
 void DrawSymbol(cairo_t* cr, Symbol symbol) {
     switch (symbol) {
         case Symbol::None:
@@ -310,6 +343,9 @@ void DrawSymbol(cairo_t* cr, Symbol symbol) {
             return;
         case Symbol::Remove:
             Bin(cr);
+            return;
+        case Symbol::Gear:
+            Gear(cr);
             return;
     }
 }

@@ -51,3 +51,13 @@ void BackBuffer::CopyRects(std::span<const ScreenRect> rects) {
     for (const ScreenRect& r : rects)
         if (!r.Empty()) glXCopySubBufferMESA(display, drawable, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
 }
+
+std::pair<int, int> BackBuffer::DrawableSize() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!display || !drawable) return {0, 0};
+    unsigned int w = 0, h = 0;
+    glXQueryDrawable(display, drawable, GLX_WIDTH, &w);
+    glXQueryDrawable(display, drawable, GLX_HEIGHT, &h);
+    return {static_cast<int>(w), static_cast<int>(h)};
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <string_view>
 
 #include "host/frame_damage.h"
@@ -19,4 +20,7 @@ bool CanCopyRects(std::string_view videoDriver);
 // Shows these rectangles of the back buffer (pixels, bottom-left origin) in the window,
 // leaving the back buffer as it is.
 void CopyRects(std::span<const ScreenRect> rects);
+// The size the window system gives the current drawable now (GLX), which lags the window's own
+// for a while after it changes size; {0, 0} when it cannot tell.
+std::pair<int, int> DrawableSize();
 }  // namespace BackBuffer

@@ -40,6 +40,7 @@ struct SdlState {
     bool shown = false;    // a frame was presented since the back buffer was made
     bool drawn = false;    // this frame changed the back buffer: it is to be presented
     bool exposed = false;  // the window's picture was lost (uncovered): show it all again
+    bool resizing = false;  // the window's size changed: frames are swapped until the drawable follows
 
     int width = 0, height = 0;  // drawable pixels, which differ from window points on high-DPI screens
     bool quit = false;
@@ -134,7 +135,16 @@ public:
 
     void Present() override {
         // A frame that changed nothing on the screen is not presented: the window keeps showing it.
-        if (_s.copyRects && (_s.drawn || _s.exposed)) {
+        if (_s.copyRects && _s.resizing) {
+            // Until the window system's drawable has the window's new size, copies into it would
+            // fall outside it: the frame is swapped whole instead.
+            const auto [w, h] = BackBuffer::DrawableSize();
+            _s.resizing = w != _s.width || h != _s.height;
+        }
+        if (_s.copyRects && _s.resizing) {
+            if (_s.drawn || _s.exposed) SDL_GL_SwapWindow(_s.window);
+            _s.shown = false;  // what the back buffer holds now is unknown
+        } else if (_s.copyRects && (_s.drawn || _s.exposed)) {
             const ScreenRect all{0, 0, _s.width, _s.height};
             BackBuffer::CopyRects(_s.exposed ? std::span(&all, 1) : std::span(_s.gl.ChangedRects()));
             _s.shown = true;
@@ -156,6 +166,32 @@ public:
     int Width() const override { return _s.width; }
     int Height() const override { return _s.height; }
     bool HasWindow() const override { return true; }
+
+    void SetWindowMode(WindowMode mode) override {
+        if (!_s.window) return;
+        const Uint32 flags = mode == WindowMode::FULLSCREEN   ? SDL_WINDOW_FULLSCREEN
+                             : mode == WindowMode::BORDERLESS ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                              : 0;
+        // Exclusive full screen takes the desktop's own mode: the picture keeps its sharpness.
+        if (mode == WindowMode::FULLSCREEN) {
+            SDL_DisplayMode desktop;
+            if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_s.window), &desktop) == 0)
+                SDL_SetWindowDisplayMode(_s.window, &desktop);
+        }
+        if (SDL_SetWindowFullscreen(_s.window, flags) != 0)
+            Log::Error(std::string("The window cannot change to ") + (flags ? "full screen" : "a window") + ": " +
+                       SDL_GetError());
+        _s.resizing = true;
+    }
+
+    void SetFramePacing(bool vsync, int frameCap) override {
+        if (vsync) {
+            StartVsync();
+            return;
+        }
+        SDL_GL_SetSwapInterval(0);
+        _s.minFrameSeconds = frameCap > 0 ? 1.0 / frameCap : 0;
+    }
 
     // --- Drawing
 
@@ -247,6 +283,7 @@ private:
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 BeginFrame();
                 _s.shown = false;  // a new back buffer holds nothing yet
+                _s.resizing = true;
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 _s.exposed = true;

@@ -108,6 +108,29 @@ public:
     int Height() const override { return _height; }
     bool HasWindow() const override { return true; }
 
+    // Both full-screen modes are the browser's full screen, asked for at the player's next key
+    // or tap (a page may only ask in answer to one); the pacing is the browser's own.
+    void SetWindowMode(WindowMode mode) override {
+        _wantFullscreen = mode != WindowMode::WINDOWED;
+        if (mode == WindowMode::WINDOWED) {
+            emscripten_exit_fullscreen();
+            return;
+        }
+        EmscriptenFullscreenStrategy strategy{};
+        strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
+        strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;  // FitCanvas sizes it each frame
+        strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
+        const EMSCRIPTEN_RESULT r = emscripten_request_fullscreen_strategy(kCanvas, EM_TRUE, &strategy);
+        if (r != EMSCRIPTEN_RESULT_SUCCESS && r != EMSCRIPTEN_RESULT_DEFERRED)
+            Log::Info("This page cannot go full screen (" + std::to_string(r) + ")");
+    }
+
+    bool LeftFullscreen() override {
+        const bool left = _leftFullscreen;
+        _leftFullscreen = false;
+        return left;
+    }
+
     // --- Drawing
 
     void Render(const DrawList& list) override {
@@ -295,6 +318,16 @@ private:
         return EM_FALSE;
     }
 
+    // The page leaves full screen by the browser's own keys too (Escape there never reaches it).
+    static EM_BOOL OnFullscreenChange(int, const EmscriptenFullscreenChangeEvent* e, void* self) {
+        auto& b = *static_cast<WebBackend*>(self);
+        if (!e->isFullscreen && b._wantFullscreen) {
+            b._wantFullscreen = false;
+            b._leftFullscreen = true;
+        }
+        return EM_FALSE;
+    }
+
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
         if (e->hidden) OnBlur(0, nullptr, self);
         return EM_FALSE;
@@ -322,6 +355,7 @@ private:
         emscripten_set_blur_callback(window, self, EM_TRUE, on ? OnBlur : nullptr);
         emscripten_set_focus_callback(window, self, EM_TRUE, on ? OnFocus : nullptr);
         emscripten_set_visibilitychange_callback(self, EM_TRUE, on ? OnVisibility : nullptr);
+        emscripten_set_fullscreenchange_callback(page, self, EM_TRUE, on ? OnFullscreenChange : nullptr);
     }
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
@@ -334,6 +368,8 @@ private:
     bool _shown = false;    // the canvas holds the last frame drawn
     bool _drawn = false;    // this frame changed the canvas
     bool _audio = false;  // the browser offers Web Audio
+    bool _wantFullscreen = false;  // full screen was asked for and not left since
+    bool _leftFullscreen = false;  // it was left by the browser: the setting is to follow
 };
 }  // namespace
 
