@@ -25,7 +25,7 @@ namespace LiteralDrawList {
 enum class Kind : uint8_t { QUAD, SPRITE, TEXT };
 
 struct Entry {
-    Mat4 world;
+    Mat4 placed;  // the world matrix with the object's place on whole pixels
     const Component* renderer;
     Kind kind;
 };
@@ -59,11 +59,16 @@ inline Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.
 
 class Collector {
 public:
-    Collector(Scratch& scratch, Vec3 forward) : _s(scratch), _forward(forward) {}
+    Collector(Scratch& scratch, Vec3 forward, const Mat4& view, int width, int height)
+        : _s(scratch), _forward(forward), _view(view), _width(width), _height(height) {}
 
-    void Visit(const SceneObject& o, const Mat4& parentWorld) {
+    // A root and its children are placed on whole pixels by their own place; what lies under
+    // a root's child moves with it.
+    void Visit(const SceneObject& o, const Mat4& parentWorld, const Mat4& parentPlaced, int level) {
         if (!o.ActiveSelf()) return;
-        const Mat4 world = parentWorld * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+        const Mat4 local = Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+        const Mat4 world = parentWorld * local;
+        const Mat4 placed = level <= 1 ? PlacedOnWholePixels(world, _view, _width, _height) : parentPlaced * local;
         const Vec3 position{world.m[3][0], world.m[3][1], world.m[3][2]};
         // Distance along the view, up to the eye's own (the same for everything): leaving
         // that out keeps pictures at equal depth in their order while the view pans.
@@ -73,24 +78,26 @@ public:
             if (!c->enabled) continue;
             if (auto* quad = dynamic_cast<const QuadRenderer*>(c)) {
                 if (quad->material && quad->material->mainTexture)
-                    Add(world, c, Kind::QUAD, quad->material->renderQueue, depth);
+                    Add(placed, c, Kind::QUAD, quad->material->renderQueue, depth);
             } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
-                if (sprite->sprite) Add(world, c, Kind::SPRITE, sprite->renderQueue, depth);
+                if (sprite->sprite) Add(placed, c, Kind::SPRITE, sprite->renderQueue, depth);
             } else if (auto* text = dynamic_cast<const TextMesh*>(c)) {
-                if (!text->text.empty()) Add(world, c, Kind::TEXT, text->renderQueue, depth);
+                if (!text->text.empty()) Add(placed, c, Kind::TEXT, text->renderQueue, depth);
             }
         }
-        for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world);
+        for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world, placed, level + 1);
     }
 
 private:
-    void Add(const Mat4& world, const Component* c, Kind kind, int queue, float depth) {
+    void Add(const Mat4& placed, const Component* c, Kind kind, int queue, float depth) {
         _s.keys.push_back({queue, depth, static_cast<uint32_t>(_s.entries.size())});
-        _s.entries.push_back({world, c, kind});
+        _s.entries.push_back({placed, c, kind});
     }
 
     Scratch& _s;
     Vec3 _forward;
+    const Mat4& _view;
+    int _width, _height;
 };
 
 // --- Trimming a sheet cell to its ink
@@ -178,13 +185,13 @@ public:
     void Draw(const Entry& e) {
         switch (e.kind) {
             case Kind::QUAD:
-                Quad(e.world, static_cast<const QuadRenderer&>(*e.renderer));
+                Quad(e.placed, static_cast<const QuadRenderer&>(*e.renderer));
                 break;
             case Kind::SPRITE:
-                Sprite(e.world, static_cast<const SpriteRenderer&>(*e.renderer));
+                Sprite(e.placed, static_cast<const SpriteRenderer&>(*e.renderer));
                 break;
             case Kind::TEXT:
-                Text(e.world, static_cast<const TextMesh&>(*e.renderer));
+                Text(e.placed, static_cast<const TextMesh&>(*e.renderer));
                 break;
         }
     }
@@ -311,9 +318,11 @@ inline void Build(const Camera& camera, DrawList& out) {
     if (!Engine::HasCurrent()) return;
 
     const SceneObject& eye = camera.Owner();
-    Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1});
+    Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1}, out.viewProjection, camera.PixelWidth(),
+                        camera.PixelHeight());
     const Engine& engine = Engine::Current();
-    for (size_t i = 0; i < engine.RootCount(); ++i) collector.Visit(*engine.Root(i), Mat4::Identity());
+    for (size_t i = 0; i < engine.RootCount(); ++i)
+        collector.Visit(*engine.Root(i), Mat4::Identity(), Mat4::Identity(), 0);
 
     std::sort(scratch.keys.begin(), scratch.keys.end());
     Emitter emitter(out, scratch);

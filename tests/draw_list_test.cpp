@@ -3,6 +3,7 @@
 // never show, whatever changes in the scene, and a whole battle draws vertex for vertex alike.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -155,6 +156,48 @@ TEST_F(DrawListMemory, EveryChangeToTheSceneShowsAsThePlainListShowsIt) {
         change();
         ExpectSameAsPlain(what);
         ExpectSameAsPlain(what + ", a frame later");
+    }
+}
+
+// A troop shuffling along the ground by a fraction of a pixel at a time: its pictures (its own
+// and those of the objects under it) land on whole pixels, within half a pixel of where it
+// stands, and its vertices change only when that whole pixel does, however the view has panned.
+TEST_F(DrawListMemory, AnItemsPicturesMoveByWholePixelsOnly) {
+    SceneObject* troop = SceneObject::Create("Troop", parents[0]);
+    const std::shared_ptr<const Texture> inked = MakeTexture("inked", 4, 4, std::vector<uint8_t>(64, 255));
+    troop->AddComponent<QuadRenderer>()->material = std::make_shared<Material>(Material{inked, 5000});
+    SceneObject* body = SceneObject::Create("Body", SceneObject::Create("Quads", troop));
+    body->SetLocalPosition({0.3f, 0.4f, 0});
+    body->AddComponent<QuadRenderer>()->material = std::make_shared<Material>(Material{inked, 4000});
+    const auto pixelOf = [&](const Mat4& view, Vec3 p) {
+        const Vec3 c = view.MultiplyPoint(p);
+        return Vec2{(c.x * 0.5f + 0.5f) * 640, (c.y * 0.5f + 0.5f) * 360};
+    };
+    for (const Vec3 eye : {Vec3{-8, 9, -8}, Vec3{-7.3f, 9, -8.45f}}) {
+        camera->Owner().SetLocalPosition(eye);
+        std::vector<DrawVertex> last;
+        Vec2 lastPixel{-1, -1};
+        int changes = 0, pixels = 0;
+        for (int step = 0; step < 300; ++step) {
+            troop->SetLocalPosition({0.0013f * step, 0, 0.0004f * step});
+            BuildDrawList(*camera, fast);
+            // The troop's own quad is drawn last (highest queue); four corners around its origin.
+            const DrawVertex* q = &fast.vertices[fast.vertices.size() - 6];
+            Vec2 centre{};
+            for (int k : {0, 1, 2, 5}) centre = centre + pixelOf(fast.viewProjection, {q[k].x, q[k].y, q[k].z}) * 0.25f;
+            const Vec2 exact = pixelOf(fast.viewProjection, troop->WorldPosition());
+            ASSERT_NEAR(centre.x, std::round(centre.x), 0.01f) << step;
+            ASSERT_NEAR(centre.y, std::round(centre.y), 0.01f) << step;
+            ASSERT_LE(std::fabs(centre.x - exact.x), 0.51f) << step;
+            ASSERT_LE(std::fabs(centre.y - exact.y), 0.51f) << step;
+            const Vec2 pixel{std::round(centre.x), std::round(centre.y)};
+            pixels += step > 0 && !(pixel.x == lastPixel.x && pixel.y == lastPixel.y);
+            changes += step > 0 && (last.size() != fast.vertices.size() ||
+                                    std::memcmp(last.data(), fast.vertices.data(), last.size() * sizeof(DrawVertex)) != 0);
+            last = fast.vertices, lastPixel = pixel;
+        }
+        EXPECT_GT(pixels, 2);
+        EXPECT_EQ(changes, pixels);
     }
 }
 

@@ -107,8 +107,9 @@ TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
          "at 175 down 640 100\nat 176 up 640 100\n",
          200},
         // At rest, the troops at their camps walking about: what moves is redrawn over the kept
-        // picture of the ground beneath it.
-        {"rest", "", 120},
+        // picture of the ground beneath it, which takes in more of what stays as it is after a
+        // few seconds.
+        {"rest", "", 320},
         // In and out, then a few frames' rest: the world is drawn sharp again.
         {"zoom, then rest", zoom, 112},
         // Stopped while the list is dragged over the shop's resting panel.

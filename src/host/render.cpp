@@ -408,13 +408,26 @@ struct DrawListMemo {
         return o._drawWorld;
     }
 
+    // The matrix the object's pictures are drawn with, worked out by `place` again only when
+    // its transform stamp moved or the view it is placed for changed (`view` counts views).
+    template <class Place>
+    static const Mat4& Placed(const SceneObject& o, uint64_t view, Place place) {
+        const uint64_t stamp = o._transformStamp + 1;
+        if (o._drawPlacedStamp != stamp || o._drawPlacedView != view) {
+            o._drawPlaced = place();
+            o._drawPlacedStamp = stamp;
+            o._drawPlacedView = view;
+        }
+        return o._drawPlaced;
+    }
+
     static auto& Ink(const QuadRenderer& q) { return q._ink; }
     static uint32_t DrawingComponents(const SceneObject& o) { return o._drawingComponents; }
 };
 
 namespace {
 struct Entry {
-    const Mat4* world;  // the object's remembered matrix: objects stay put while the list is built
+    const Mat4* placed;  // the object's remembered matrix as drawn: objects stay put while the list is built
     const Component* renderer;
     Component::Drawing kind;
 };
@@ -487,11 +500,18 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 class Collector {
 public:
-    Collector(Scratch& scratch, Vec3 forward) : _s(scratch), _forward(forward) {}
+    Collector(Scratch& scratch, Vec3 forward, const Mat4& viewProjection, int width, int height, uint64_t viewCount)
+        : _s(scratch), _forward(forward), _view(viewProjection), _width(width), _height(height), _viewCount(viewCount) {}
 
-    void Visit(const SceneObject& o, const Mat4& parentWorld) {
+    // `level` counts the object's ancestors: a root and its children are placed on whole pixels
+    // by their own place, the objects under a root's child by that child's.
+    void Visit(const SceneObject& o, const Mat4& parentWorld, const Mat4& parentPlaced, int level) {
         if (!o.ActiveSelf()) return;
         const Mat4& world = DrawListMemo::World(o, parentWorld);
+        const Mat4& placed = DrawListMemo::Placed(o, _viewCount, [&] {
+            return level <= 1 ? PlacedOnWholePixels(world, _view, _width, _height)
+                              : parentPlaced * Mat4::TRS(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+        });
         const size_t components = DrawListMemo::DrawingComponents(o) ? o.ComponentCount() : 0;
         bool measured = false;
         float depth = 0;
@@ -525,18 +545,22 @@ public:
             if (!measured) {
                 // Distance along the view, up to the eye's own (the same for everything): leaving
                 // that out keeps pictures at equal depth in their order while the view pans.
+                // The exact place orders them, so a snap never swaps two.
                 depth = Vec3::Dot({world.m[3][0], world.m[3][1], world.m[3][2]}, _forward);
                 measured = true;
             }
             _s.keys.push_back({OrderOf(queue, depth), static_cast<uint32_t>(_s.entries.size())});
-            _s.entries.push_back({&world, c, drawing});
+            _s.entries.push_back({&placed, c, drawing});
         }
-        for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world);
+        for (size_t i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), world, placed, level + 1);
     }
 
 private:
     Scratch& _s;
     Vec3 _forward;
+    const Mat4& _view;
+    int _width, _height;
+    uint64_t _viewCount;
 };
 
 // --- Trimming a sheet cell to its ink
@@ -642,15 +666,16 @@ public:
     Emitter(DrawList& out, Scratch& scratch) : _out(out), _s(scratch) {}
 
     void Draw(const Entry& e) {
+        const Mat4& m = *e.placed;
         switch (e.kind) {
             case Component::Drawing::QUAD:
-                Quad(*e.world, static_cast<const QuadRenderer&>(*e.renderer));
+                Quad(m, static_cast<const QuadRenderer&>(*e.renderer));
                 break;
             case Component::Drawing::SPRITE:
-                Sprite(*e.world, static_cast<const SpriteRenderer&>(*e.renderer));
+                Sprite(m, static_cast<const SpriteRenderer&>(*e.renderer));
                 break;
             case Component::Drawing::TEXT:
-                Text(*e.world, static_cast<const TextMesh&>(*e.renderer));
+                Text(m, static_cast<const TextMesh&>(*e.renderer));
                 break;
             case Component::Drawing::NONE:
                 break;
@@ -769,6 +794,29 @@ void SnapToPixels(Mat4& viewProjection, int width, int height) {
 }
 }  // namespace
 
+Mat4 PlacedOnWholePixels(const Mat4& world, const Mat4& view, int width, int height) {
+    const Mat4& m = view;
+    if (width <= 0 || height <= 0 || m.m[0][3] != 0 || m.m[1][3] != 0 || m.m[2][3] != 0 || m.m[3][3] != 1)
+        return world;
+    const float halfW = 0.5f * static_cast<float>(width), halfH = 0.5f * static_cast<float>(height);
+    const Vec3 at{world.m[3][0], world.m[3][1], world.m[3][2]};
+    // The origin across and up the screen in pixels, leaving out the view's offset: that is
+    // whole pixels, so the nearest whole pixel stays the same one as the view pans.
+    const float x = (m.m[0][0] * at.x + m.m[1][0] * at.y + m.m[2][0] * at.z) * halfW + halfW;
+    const float y = (m.m[0][1] * at.x + m.m[1][1] * at.y + m.m[2][1] * at.z) * halfH + halfH;
+    // The point at the origin's height that the view shows there: found from the pixel and the
+    // height alone, so an object that moves within the pixel gets the very same place.
+    const float bx = (std::round(x) - halfW) / halfW - m.m[1][0] * at.y;
+    const float by = (std::round(y) - halfH) / halfH - m.m[1][1] * at.y;
+    const float det = m.m[0][0] * m.m[2][1] - m.m[2][0] * m.m[0][1];
+    const float size = std::fabs(m.m[0][0] * m.m[2][1]) + std::fabs(m.m[2][0] * m.m[0][1]);
+    if (!(std::fabs(det) > 1e-4f * size)) return world;
+    Mat4 placed = world;
+    placed.m[3][0] = (bx * m.m[2][1] - m.m[2][0] * by) / det;
+    placed.m[3][2] = (m.m[0][0] * by - m.m[0][1] * bx) / det;
+    return placed;
+}
+
 void BuildDrawList(const Camera& camera, DrawList& out) {
     static Scratch scratch;
     out.Clear();
@@ -778,10 +826,24 @@ void BuildDrawList(const Camera& camera, DrawList& out) {
     SnapToPixels(out.viewProjection, camera.PixelWidth(), camera.PixelHeight());
     if (!Engine::HasCurrent()) return;
 
+    // Places on whole pixels hold for a view that only moves (they leave its offset out): a
+    // view seen another way, or another screen, places everything afresh.
+    static Mat4 lastView;
+    static int lastWidth = -1, lastHeight = -1;
+    static uint64_t viewCount = 0;
+    Mat4 view = out.viewProjection;
+    view.m[3][0] = view.m[3][1] = view.m[3][2] = 0;
+    if (std::memcmp(&view, &lastView, sizeof view) != 0 || camera.PixelWidth() != lastWidth ||
+        camera.PixelHeight() != lastHeight) {
+        lastView = view, lastWidth = camera.PixelWidth(), lastHeight = camera.PixelHeight();
+        ++viewCount;
+    }
     const SceneObject& eye = camera.Owner();
-    Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1});
+    Collector collector(scratch, eye.WorldRotation() * Vec3{0, 0, 1}, out.viewProjection, camera.PixelWidth(),
+                        camera.PixelHeight(), viewCount);
     const Engine& engine = Engine::Current();
-    for (size_t i = 0; i < engine.RootCount(); ++i) collector.Visit(*engine.Root(i), Mat4::Identity());
+    for (size_t i = 0; i < engine.RootCount(); ++i)
+        collector.Visit(*engine.Root(i), Mat4::Identity(), Mat4::Identity(), 0);
 
     SortKeys(scratch);
     Emitter emitter(out, scratch);

@@ -211,8 +211,18 @@ struct DrawList {
 
 class Camera;
 
+// Where the draw list places an object's pictures: `world` with its origin moved, at its own
+// height, to the nearest whole pixel of a `width` x `height` screen seen through the
+// orthographic `viewProjection` (whose own offset is whole pixels). A troop shuffling about
+// its camp by a fraction of a pixel then draws exactly the same picture until it has moved a
+// whole one. `world` as it is when the view is not orthographic or looks along the ground.
+Mat4 PlacedOnWholePixels(const Mat4& world, const Mat4& viewProjection, int width, int height);
+
 // Collects every visible renderer of the current engine seen by `camera` into `out`
-// (reusing its memory: once warmed up, building a frame allocates nothing).
+// (reusing its memory: once warmed up, building a frame allocates nothing). The pictures of
+// an object move as one with the object they belong to (a root's child, an item in its
+// container, or the root itself), placed on whole pixels by PlacedOnWholePixels: an item's
+// layers, labels and bars keep their places on one another.
 void BuildDrawList(const Camera& camera, DrawList& out);
 
 // --- Picking by picture
@@ -220,8 +230,8 @@ void BuildDrawList(const Camera& camera, DrawList& out);
 // the index of the one drawn in front there, or -1 when none has an inked texel under it.
 // "In front" is the draw list's order (render queue, then depth, then scene order). Only
 // quads that would be drawn count: enabled, on an active object, with a textured material
-// and not wholly transparent. The point meets the exact view, not the draw list's whole-pixel
-// snap of it, so near an edge of the ink the answer may be half a pixel off.
+// and not wholly transparent. The point meets the exact view and places, not the draw list's
+// whole-pixel snaps of them, so near an edge of the ink the answer may be a pixel off.
 //
 //   const QuadRenderer* candidates[] = {roof, wall};
 //   int front = FrontQuadWithInkAt(*camera, tap, candidates);   // -1: look at the boxes

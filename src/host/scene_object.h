@@ -120,6 +120,11 @@ private:
     // objects that stand still are not multiplied out again every frame.
     mutable Mat4 _drawWorld;
     mutable uint64_t _drawWorldStamp = 0;
+    // The matrix the draw list draws the object's pictures with (its place on whole pixels),
+    // the transform stamp it belongs to plus one, and the view it was placed for.
+    mutable Mat4 _drawPlaced;
+    mutable uint64_t _drawPlacedStamp = 0;
+    mutable uint64_t _drawPlacedView = 0;
     // How many of its components draw (Component::DrawingKind): the draw list looks at the
     // components of those objects only, most of a troop's objects hold none.
     uint32_t _drawingComponents = 0;

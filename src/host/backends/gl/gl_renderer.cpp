@@ -60,6 +60,26 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * uTint * vColor; }
 )";
 
+// A kept picture copied or drawn scaled: corners already in clip space, texels as they are. The
+// software rasteriser takes a program that only samples one picture, opaque, for a copy of
+// memory where it can, and runs the general one's multiplies on every pixel otherwise.
+constexpr const char* kCopyVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+out vec2 vUv;
+void main() {
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kCopyFragmentShader = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 constexpr uint64_t kSweepEveryFrames = 300;  // how often memory nothing needs any more is freed
 // As many pictures or more uploaded in one frame: a new scene came into view (a troop turning
 // to a new facing brings one), and the memory copies it let go of can go back to the system.
@@ -75,21 +95,48 @@ struct GpuTexture {
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
 
+// Whether a shader or a program came out as asked (`status`), else the driver's reason in `error`.
+template <typename Query, typename Log>
+bool Made(GLuint object, GLenum status, Query query, Log log, const char* failure, std::string* error) {
+    GLint ok = 0;
+    query(object, status, &ok);
+    if (ok) return true;
+    char text[1024] = {};
+    log(object, static_cast<GLsizei>(sizeof text), nullptr, text);
+    *error = std::string(failure) + text;
+    return false;
+}
+
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     GLuint shader = glCreateShader(type);
     const char* parts[] = {kShaderHeader, source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        *error = std::string("the shader does not compile: ") + log;
-        glDeleteShader(shader);
+    if (Made(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "the shader does not compile: ", error))
+        return shader;
+    glDeleteShader(shader);
+    return 0;
+}
+
+// A program of the two shaders, or 0 with the reason in `error`.
+GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
         return 0;
     }
-    return shader;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    if (Made(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "the shader does not link: ", error))
+        return program;
+    glDeleteProgram(program);
+    return 0;
 }
 
 // The world's picture as last drawn, kept off screen: a frame redraws only what changed in it
@@ -109,10 +156,19 @@ constexpr float kWorthKeeping = 0.25f;
 // Frames the world's first quads must stay as they are, the view resting, before they are kept
 // in a picture of their own.
 constexpr int kSteadyGroundFrames = 30;
+// Frames over which more of them must stay as they are, and how many more, for a kept ground to
+// be made again with them.
+constexpr int kGrowGroundFrames = 120;
+constexpr size_t kGroundGrowth = 8;
+constexpr size_t kGroundSlack = 16;
 // Frames a zoom's view must rest before the world is drawn sharp again, and the bands (frames)
 // that drawing takes.
 constexpr int kSettleFrames = 2;
 constexpr int kSharpBands = 6;
+// Vertices a software rasteriser is handed before it is told to start on them.
+// (A thousand quads: in parts of 500, 1,000, 2,000 and all at once, the attack's median frame
+// took 16.7-17.5, 15.4-16.0, 15.6 and 18.3-20.5 ms in runs by turns.)
+constexpr uint32_t kVerticesAPart = 6000;
 // The oldest back buffer whose changes since are followed; an older one is redrawn whole.
 constexpr int kAges = 3;
 
@@ -145,6 +201,7 @@ std::optional<ClipMap> MapBetween(const Mat4& from, const Mat4& to) {
 
 struct GlRenderer::State {
     GLuint program = 0;
+    GLuint copyProgram = 0;  // kept pictures drawn as they are (kCopyFragmentShader)
     GLint viewProjectionAt = -1;
     GLint tintAt = -1;
     float tint[4] = {1, 1, 1, 1};  // the tint the program holds now
@@ -234,7 +291,7 @@ struct GlRenderer::State {
     void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
     void PatchRects(const DrawList& list, Copies& copies, const KeptPicture& from, std::span<const ScreenRect> rects,
                     const FrameDamage& layer, size_t fromQuad, size_t toQuad = SIZE_MAX);
-    void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler);
+    void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler, GLsizei quads = 1);
     void WarmCopies();
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
     void SetAttributes();
@@ -246,6 +303,11 @@ struct GlRenderer::State {
                     size_t fromQuad = 0, size_t toQuad = SIZE_MAX);
     void KeepInterfaceUnder(const DrawList& list, bool whole);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    bool PrepareRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    void Issued(uint32_t vertices);
+    uint32_t issuedVertices = 0;  // handed to the driver since it was last told to start
+    std::vector<GLint> runFirsts;  // DrawWithin's runs of quads, for one multi-draw
+    std::vector<GLsizei> runCounts;
     void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
     bool KeepPicture(KeptPicture& p);
@@ -276,30 +338,15 @@ bool GlRenderer::Init(std::string* error) {
         _s->mipmaps = false;
     }
 
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
     State& s = *_s;
     const char* redrawAll = std::getenv("STOCKADE_REDRAW_ALL");
     s.redrawAll = redrawAll && *redrawAll && std::string(redrawAll) != "0";
-    s.program = glCreateProgram();
-    glAttachShader(s.program, vs);
-    glAttachShader(s.program, fs);
-    glLinkProgram(s.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(s.program, sizeof log, nullptr, log);
-        *error = std::string("the shader does not link: ") + log;
-        return false;
-    }
+    s.program = Link(kVertexShader, kFragmentShader, error);
+    if (!s.program) return false;
+    s.copyProgram = Link(kCopyVertexShader, kCopyFragmentShader, error);
+    if (!s.copyProgram) return false;
+    glUseProgram(s.copyProgram);
+    glUniform1i(glGetUniformLocation(s.copyProgram, "uTexture"), 0);
     glUseProgram(s.program);
     s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
     glUniform1i(glGetUniformLocation(s.program, "uTexture"), 0);
@@ -345,6 +392,7 @@ void GlRenderer::Shutdown() {
     if (s.exactSampler) glDeleteSamplers(1, &s.exactSampler);
     if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
     if (s.program) glDeleteProgram(s.program);
+    if (s.copyProgram) glDeleteProgram(s.copyProgram);
     s = State{};
 }
 
@@ -593,11 +641,24 @@ void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
     if (prefix < groundQuads || !resting) groundQuads = 0;
     steadyGround = prefix == 0 ? 0 : steadyGroundFrames ? std::min(steadyGround, prefix) : prefix;
     steadyGroundFrames = steadyGround == 0 ? 0 : steadyGroundFrames + 1;
+    // A kept ground is made again, taking more quads in, when more of them stayed as they are
+    // all through a longer while: it was first made of what stood still as the base came in,
+    // and the troops walking about their camps at the back leave more than that be.
+    // It stops short of the least that stayed by a few quads: what moves at the edge of it (a
+    // troop's shadow among the buildings' shadows) goes a little further back now and then, and
+    // a kept ground that loses one of its quads is lost whole.
+    bool grows = false;
+    if (groundQuads && steadyGroundFrames >= kGrowGroundFrames) {
+        grows = steadyGround >= groundQuads + kGroundGrowth + kGroundSlack;
+        if (grows) steadyGround -= kGroundSlack;
+        else steadyGroundFrames = 0;  // a new while begins
+    }
     // Not made on a frame that draws the whole screen anyway, nor while the world is out of date
     // under the interface (a curtain opening): each is costly enough alone.
-    if (groundQuads || steadyGroundFrames < kSteadyGroundFrames || anyStale || interfaceDamage.Full() ||
+    if ((groundQuads && !grows) || steadyGroundFrames < kSteadyGroundFrames || anyStale || interfaceDamage.Full() ||
         !KeepPicture(ground))
         return;
+    if (grows) steadyGroundFrames = 0;
     const auto started = std::chrono::steady_clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, ground.framebuffer);
     glEnable(GL_SCISSOR_TEST);
@@ -816,21 +877,19 @@ void GlRenderer::State::DrawPicture(const KeptPicture& picture, float x0, float 
     DrawKeptQuad(scaledQuad, 0, picture, 0);
 }
 
-// The quad of six vertices from `first` in `buffer`, in clip space, showing a kept picture
-// opaque through `sampler` (0: the picture's own filtering) on the bound framebuffer.
-void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler) {
+// The `quads` quads of six vertices from `first` in `buffer`, in clip space, showing a kept
+// picture opaque through `sampler` (0: the picture's own filtering) on the bound framebuffer.
+void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler,
+                                     GLsizei quads) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     SetAttributes();
-    const Mat4 identity;
-    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &identity.m[0][0]);
-    projection.reset();
-    const float white[4] = {1, 1, 1, 1};
-    SetTint(white);
+    glUseProgram(copyProgram);
     SetBlending(false);
     glBindTexture(GL_TEXTURE_2D, picture.color);
     if (sampler) glBindSampler(0, sampler);
-    glDrawArrays(GL_TRIANGLES, first, 6);
+    glDrawArrays(GL_TRIANGLES, first, 6 * quads);
     if (sampler) glBindSampler(0, 0);
+    glUseProgram(program);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
 }
@@ -864,6 +923,18 @@ void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const K
                                    std::span<const ScreenRect> rects, const FrameDamage& layer, size_t fromQuad,
                                    size_t toQuad) {
     PrepareCopies(copies, rects);
+    // Rectangles apart from one another take their copies in one draw, then the quads over
+    // each: a rectangle no other one overlaps is not made afresh after it was drawn over. (Two
+    // merged ones may overlap: then each is copied and drawn over in turn.)
+    bool apart = true;
+    for (size_t i = 0; i < rects.size() && apart; ++i)
+        for (size_t j = i + 1; j < rects.size() && apart; ++j) apart = !rects[i].Overlaps(rects[j]);
+    if (apart && !rects.empty()) {
+        glScissor(0, 0, width, height);
+        DrawKeptQuad(copies.buffer, 0, from, exactSampler, static_cast<GLsizei>(rects.size()));
+        for (const ScreenRect& r : rects) DrawWithin(list, r, layer, false, fromQuad, toQuad);
+        return;
+    }
     for (size_t i = 0; i < rects.size(); ++i) {
         const ScreenRect& r = rects[i];
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // the copy is cut by the scissor too
@@ -955,6 +1026,7 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
         begin = std::max(begin, fromQuad);
         end = std::min(end, toQuad);
         if (begin >= end) continue;
+#ifdef STOCKADE_GLES  // no multi-draw: the run from the first quad reaching in to the last
         size_t first = end, last = end;
         for (size_t q = begin; q < end; ++q)
             if (layer.QuadBox(q).Overlaps(rect)) {
@@ -964,6 +1036,32 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
         if (first == end) continue;
         const uint32_t firstVertex = list.batches[b].firstVertex + static_cast<uint32_t>(first - start) * 6;
         DrawRange(list, b, firstVertex, static_cast<uint32_t>(last - first + 1) * 6);
+#else
+        // Only the quads that reach in, in runs of neighbours, so that the driver does not shade
+        // the vertices of every quad between the first and the last (a batch of walls, say).
+        runFirsts.clear();
+        runCounts.clear();
+        const uint32_t base = list.batches[b].firstVertex;
+        for (size_t q = begin; q < end; ++q) {
+            if (!layer.QuadBox(q).Overlaps(rect)) continue;
+            const auto vertex = static_cast<GLint>(base + (q - start) * 6);
+            if (!runFirsts.empty() && runFirsts.back() + runCounts.back() == vertex)
+                runCounts.back() += 6;
+            else
+                runFirsts.push_back(vertex), runCounts.push_back(6);
+        }
+        if (runFirsts.empty()) continue;
+        if (runFirsts.size() == 1) {
+            DrawRange(list, b, static_cast<uint32_t>(runFirsts[0]), static_cast<uint32_t>(runCounts[0]));
+            continue;
+        }
+        const GLint firstVertex = runFirsts.front();
+        const GLsizei count = runFirsts.back() + runCounts.back() - firstVertex;
+        if (PrepareRange(list, b, static_cast<uint32_t>(firstVertex), static_cast<uint32_t>(count))) {
+            glMultiDrawArrays(GL_TRIANGLES, runFirsts.data(), runCounts.data(), static_cast<GLsizei>(runFirsts.size()));
+            Issued(static_cast<uint32_t>(count));
+        }
+#endif
     }
 }
 
@@ -998,10 +1096,29 @@ void GlRenderer::State::Project(const DrawList& list, size_t batch) {
 }
 
 void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
+    if (!PrepareRange(list, b, firstVertex, vertexCount)) return;
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+    Issued(vertexCount);
+}
+
+// A software rasteriser starts on what it was given only when told to: a frame of a crowd
+// hands it over in parts, so that its threads fill the first quads while the frame's own
+// thread sets up the rest, rather than each waiting for the other.
+void GlRenderer::State::Issued(uint32_t vertices) {
+    if (!software) return;
+    issuedVertices += vertices;
+    if (issuedVertices < kVerticesAPart) return;
+    issuedVertices = 0;
+    glFlush();
+}
+
+// The state for drawing vertices of batch `b` from `firstVertex` on: false when there is
+// nothing to draw them with.
+bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
     const DrawBatch& batch = list.batches[b];
-    if (!batch.texture || vertexCount == 0) return;
+    if (!batch.texture || vertexCount == 0) return false;
     const GpuTexture* gpu = Upload(batch.texture);
-    if (!gpu) return;
+    if (!gpu) return false;
     Project(list, b);
     glBindTexture(GL_TEXTURE_2D, gpu->name);
     SetTint(gpu->tint);
@@ -1009,7 +1126,7 @@ void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t first
     bool opaque = gpu->opaque;
     for (uint32_t v = firstVertex; opaque && v < firstVertex + vertexCount; ++v) opaque = list.vertices[v].a == 255;
     SetBlending(!opaque);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+    return true;
 }
 
 // The GPU copy of a picture, made on its first use; null for a picture that cannot be drawn.
