@@ -1,8 +1,11 @@
 // Saved files: whole-file replacement that never tears, and where the per-user data folder is.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -174,4 +177,55 @@ TEST(HostStorage, TheAfterWriteHookHearsOfEachFileReplacedOrMovedAsideAndNotOfFa
     EXPECT_TRUE(Storage::WriteAllText(save, "three")) << "a hook taken away hears nothing";
     ASSERT_TRUE(aside);
     EXPECT_EQ(heard, (std::vector<std::string>{save, *aside}));
+}
+
+// A save of the bytes the file already holds, as this game read or wrote them, writes nothing;
+// whatever someone else did to the file since (replaced, rewritten, touched, removed) makes it
+// write again, so the file never keeps their bytes in place of the game's.
+TEST(HostStorage, ASavedFileWritesOnlyWhatTheFileDoesNotHoldAlready) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> meanwhile;
+        bool writes;
+    };
+    const auto nothing = [](const std::string&) {};
+    const Case cases[] = {
+        {"nothing changed", nothing, false},
+        {"replaced with other bytes", [](const std::string& p) { ASSERT_TRUE(Storage::WriteAllText(p, "theirs")); },
+         true},
+        {"rewritten in place, the same size",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary | std::ios::in) << "OURS";
+             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(1));
+         },
+         true},
+        {"touched", [](const std::string& p) { fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1)); },
+         true},
+        {"removed", [](const std::string& p) { fs::remove(p); }, true},
+    };
+    for (const bool fromRead : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromRead ? ", known from a read" : ", known from a write"));
+            TempDir dir;
+            const std::string path = dir / "db.json";
+            SavedFile file;
+            if (fromRead) {
+                ASSERT_TRUE(Storage::WriteAllText(path, "ours"));
+                ASSERT_EQ(file.Read(path), "ours");
+            } else {
+                ASSERT_TRUE(file.Write(path, "ours"));
+            }
+            c.meanwhile(path);
+            std::vector<std::string> heard;
+            Storage::SetAfterWrite([&](const std::string& p) { heard.push_back(p); });
+            EXPECT_TRUE(file.Write(path, "ours"));
+            Storage::SetAfterWrite(nullptr);
+            EXPECT_EQ(heard.size(), c.writes ? 1u : 0u);
+            EXPECT_EQ(Storage::ReadAllText(path), "ours");
+            EXPECT_TRUE(file.Holds(path, "ours")) << "known again once written";
+            EXPECT_FALSE(file.Holds(path, "other bytes"));
+            EXPECT_FALSE(file.Holds(dir / "elsewhere.json", "ours"));
+        }
+    }
 }

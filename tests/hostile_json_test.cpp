@@ -11,6 +11,8 @@
 #include "data/items_collection.h"
 #include "data/progress_file.h"
 #include "data/sprite_collection.h"
+#include "host/json.h"
+#include "host/storage.h"
 #include "items/base_item_script.h"
 #include "scene/scene_manager.h"
 #include "services/friends_answer.h"
@@ -95,6 +97,44 @@ TEST_F(HostileJsonTest, EveryFileKindRefusesNestingPastTheLimitAsUnreadable) {
         SCOPED_TRACE(c.kind);
         const std::string complaint = Complaint(c.kind, c.wrap(Nested(atLimit)));
         EXPECT_EQ(complaint.find("too deeply nested"), std::string::npos) << complaint.substr(0, 200);
+    }
+}
+
+// The game's own files go through the quick reader; what it leaves (the fuzz target "json"
+// holds the rest to nlohmann's parser) still reads, or is refused, as before.
+TEST(JsonQuickReader, ReadsTheGamesOwnFilesAndLeavesTheRestToNlohmann) {
+    for (const char* name : {"SpriteCollection.json", "ItemsCollection.json", "services.json", "Ads/ad.json"}) {
+        const std::string text = Storage::ReadAllText(std::string(STOCKADE_SOURCE_ASSETS) + "/" + name).value_or("");
+        Json quick;
+        EXPECT_EQ(JsonReadPlain(text, quick), JsonQuickRead::DONE) << name;
+        EXPECT_EQ(quick, Json::parse(text)) << name;
+    }
+    struct Case {
+        const char* text;
+        JsonQuickRead read;
+        const char* refused;  // JsonParse's error; null when it reads
+    };
+    const Case cases[] = {
+        {R"({"a": [1, -2, 0.5, true, null], "b": "x\n"})", JsonQuickRead::DONE, nullptr},
+        {R"({"a": 1, "a": 2})", JsonQuickRead::DONE, nullptr},
+        {R"({"name": "Caf\u00e9"})", JsonQuickRead::OTHER, nullptr},
+        {"\xef\xbb\xbf{}", JsonQuickRead::OTHER, nullptr},
+        {"[18446744073709551616, 1e-400]", JsonQuickRead::OTHER, nullptr},
+        {"[1e400]", JsonQuickRead::OTHER, "not valid JSON"},
+        {"[01]", JsonQuickRead::OTHER, "not valid JSON"},
+        {"{} x", JsonQuickRead::OTHER, "not valid JSON"},
+        {"", JsonQuickRead::OTHER, "not valid JSON"},
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", JsonQuickRead::TOO_DEEP,
+         "too deeply nested"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Json quick;
+        EXPECT_EQ(JsonReadPlain(c.text, quick), c.read);
+        std::string why;
+        const Json j = JsonParse(c.text, &why);
+        EXPECT_EQ(j.is_discarded(), c.refused != nullptr);
+        EXPECT_EQ(why, c.refused ? c.refused : "");
     }
 }
 

@@ -244,6 +244,7 @@ const std::string& EmptyBaseText() {
 void DataBaseManager::EnsureGameDataFileExists() {
     _gameData = GameData{};
     _filePath.clear();
+    _file = SavedFile{};
     _fileLocked = false;
     _diskHoldsEmptyBase = false;
 
@@ -271,7 +272,7 @@ void DataBaseManager::EnsureGameDataFileExists() {
     std::string why;
     std::optional<GameData> parsed;
     EntryNotes notes;
-    std::optional<std::string> text = Storage::ReadAllText(_filePath, &why, kMaxFileBytes);
+    std::optional<std::string> text = _file.Read(_filePath, &why, kMaxFileBytes);
     if (text) parsed = GameData::Parse(*text, &why, &notes);
     notes.Write();
     if (parsed) {
@@ -288,7 +289,7 @@ void DataBaseManager::SaveDataBase() {
     if (_filePath.empty() || _fileLocked) return;
     std::string why;
     const std::string text = _gameData.ToJson().dump();
-    if (!Storage::WriteAllText(_filePath, text, &why)) {
+    if (!_file.Write(_filePath, text, &why)) {
         const double now = Engine::HasCurrent() ? GameClock().realtimeSinceStartup : 0;
         _saveTrouble.Failed(now, "Cannot save the game to " + _filePath + ": " + why + "; playing on from memory");
         return;

@@ -116,5 +116,6 @@ private:
     std::string _filePath;
     bool _fileLocked = false;  // an unreadable save could not be moved aside: never overwrite it
     bool _diskHoldsEmptyBase = false;  // the file is exactly the empty base (or nothing is there)
+    SavedFile _file;  // what db.json holds, as this game last read or wrote it
     SaveTroubleLog _saveTrouble;
 };

@@ -137,6 +137,7 @@ bool Progress::SameBesidesTime(const Progress& o) const {
 
 Progress ProgressFile::Open(const std::string& path) {
     _path = path;
+    _file = SavedFile{};
     _written.reset();
     _lastWrite = -std::numeric_limits<double>::infinity();
     _locked = false;
@@ -145,7 +146,7 @@ Progress ProgressFile::Open(const std::string& path) {
     std::string why;
     std::vector<std::string> notes;
     std::optional<Progress> parsed;
-    if (auto text = Storage::ReadAllText(_path, &why, kMaxFileBytes)) parsed = Progress::Parse(*text, &notes, &why);
+    if (auto text = _file.Read(_path, &why, kMaxFileBytes)) parsed = Progress::Parse(*text, &notes, &why);
     EntryNotes lines;
     for (const std::string& note : notes) lines.Add("The kept progress " + _path + ": " + note);
     lines.Write("more values of the kept progress took their defaults as well");
@@ -168,7 +169,7 @@ void ProgressFile::Flush(const Progress& current) { Write(current, _lastWrite); 
 void ProgressFile::Write(const Progress& current, double now) {
     if (_path.empty() || _locked) return;
     std::string why;
-    if (Storage::WriteAllText(_path, current.ToJson().dump(), &why))
+    if (_file.Write(_path, current.ToJson().dump(), &why))
         _trouble.Worked("Keeping the progress in " + _path + " works again");
     else
         _trouble.Failed(now, "Cannot keep the progress in " + _path + ": " + why + "; playing on from memory");

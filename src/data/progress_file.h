@@ -75,6 +75,7 @@ private:
     void Write(const Progress& current, double now);
 
     std::string _path;
+    SavedFile _file;  // what the file holds, as this game last read or wrote it
     std::optional<Progress> _written;
     double _lastWrite = -std::numeric_limits<double>::infinity();
     bool _locked = false;  // an unreadable file could not be moved aside: never overwrite it

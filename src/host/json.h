@@ -52,13 +52,33 @@ inline int JsonNestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
+// What the quick reader made of a document: read whole into `out`; nested deeper than
+// kJsonMaxDepth; or something else, left to nlohmann's parser.
+enum class JsonQuickRead { DONE, TOO_DEEP, OTHER };
+// Reads a plain document several times faster than nlohmann's parser: printable ASCII strings
+// with the short escapes, numbers that fit 64 bits or a normal double, any nesting up to the
+// limit. The tree is the one nlohmann's parser builds, to the type of each number and the
+// place of a member given twice. Anything else, all invalid JSON among it, gives OTHER.
+JsonQuickRead JsonReadPlain(std::string_view text, Json& out);
+
 // Parses `text`, refusing documents nested deeper than kJsonMaxDepth arrays and objects.
 // On failure the result is discarded() and `error` holds "not valid JSON" or
 // "too deeply nested". The depth is found by a scan before parsing, so a tree deeper than
 // the limit is never built, and both steps stay linear in the text (a parse callback would
-// not: the parser reruns it over a list each time an object in it ends).
+// not: the parser reruns it over a list each time an object in it ends). The game's own files
+// are plain, and JsonReadPlain reads them; only the rest reaches the scan and nlohmann's parser.
 template <class J = Json>
 J JsonParse(std::string_view text, std::string* error = nullptr) {
+    if constexpr (std::is_same_v<J, Json>) {
+        J quick;
+        switch (JsonReadPlain(text, quick)) {
+            case JsonQuickRead::DONE: return quick;
+            case JsonQuickRead::TOO_DEEP:
+                if (error) *error = "too deeply nested";
+                return J(J::value_t::discarded);
+            case JsonQuickRead::OTHER: break;
+        }
+    }
     if (JsonNestingDepth(text, kJsonMaxDepth) > kJsonMaxDepth) {
         if (error) *error = "too deeply nested";
         return J(J::value_t::discarded);

@@ -48,6 +48,38 @@ std::string ParentOf(const std::string& path) {
     return parent.empty() ? "." : parent;
 }
 
+FileStamp StampFrom(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::string TooLarge(uintmax_t size, size_t maxBytes) {
+    return "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+           " a file of its kind can hold";
+}
+
+// Anything but a plain file (a pipe, a folder, a file of /proc) is read as a stream, to its end.
+std::optional<std::string> ReadStream(const std::string& path, std::string* error, size_t maxBytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = Reason("cannot open");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        if (error) *error = TooLarge(size, maxBytes);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = "read error";
+        return std::nullopt;
+    }
+    return text.str();
+}
+
 // Where a write to `path` must land: a symbolic link (or a chain of them) is followed to the
 // file it names, so the player's link stays a link. A dangling link names its future file.
 std::string WriteTarget(const std::string& path) {
@@ -96,29 +128,54 @@ bool Storage::CreateDirectory(const std::string& path) {
     return DirectoryExists(path);
 }
 
-std::optional<std::string> Storage::ReadAllText(const std::string& path, std::string* error, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+std::optional<std::string> Storage::ReadAllText(const std::string& path, std::string* error, size_t maxBytes,
+                                                std::optional<FileStamp>* stamp) {
+    if (stamp) stamp->reset();
+    // A plain file is read whole in one go, its size and stamp from the open file itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error) *error = Reason("cannot open");
         return std::nullopt;
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > maxBytes) {
-        if (error) *error = "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
-                            " a file of its kind can hold";
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadStream(path, error, maxBytes);
+    }
+    const auto size = static_cast<uintmax_t>(st.st_size);
+    if (size > maxBytes) {
+        ::close(fd);
+        if (error) *error = TooLarge(size, maxBytes);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "read error";
-        return std::nullopt;
+    std::string text(static_cast<size_t>(size) + 1, '\0');  // the byte beyond shows a file that grew
+    size_t got = 0;
+    for (;;) {
+        if (got == text.size()) text.resize(text.size() * 2);
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            if (error) *error = "read error";
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
     }
-    return text.str();
+    ::close(fd);
+    text.resize(got);
+    if (stamp) *stamp = StampFrom(st);
+    return text;
 }
 
-bool Storage::WriteAllText(const std::string& given, const std::string& text, std::string* error) {
+std::optional<FileStamp> Storage::StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return StampFrom(st);
+}
+
+bool Storage::WriteAllText(const std::string& given, const std::string& text, std::string* error,
+                           std::optional<FileStamp>* stamp) {
     const std::string path = WriteTarget(given);
     const std::string folder = ParentOf(path);
     std::string temp = path + ".tmp-XXXXXX";
@@ -133,6 +190,9 @@ bool Storage::WriteAllText(const std::string& given, const std::string& text, st
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
+    std::optional<FileStamp> written;
+    struct stat st {};
+    if (ok && stamp && ::fstat(fd, &st) == 0) written = StampFrom(st);  // a rename keeps it
     if (::close(fd) != 0 && ok) {
         ok = false;
         why = Reason("cannot close");
@@ -152,6 +212,7 @@ bool Storage::WriteAllText(const std::string& given, const std::string& text, st
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    if (stamp) *stamp = written;
     Written(path);
     return true;
 }
@@ -228,6 +289,30 @@ int Storage::RemoveStaleTempFiles(const std::string& folder, const std::vector<s
         if (fs::remove(it->path(), fileEc)) ++removed;
     }
     return removed;
+}
+
+// --- Saved files ---------------------------------------------------------------
+
+std::optional<std::string> SavedFile::Read(const std::string& path, std::string* error, size_t maxBytes) {
+    _path = path;
+    _text.clear();
+    std::optional<std::string> text = Storage::ReadAllText(path, error, maxBytes, &_stamp);
+    if (text && _stamp) _text = *text;
+    else _stamp.reset();
+    return text;
+}
+
+bool SavedFile::Holds(const std::string& path, const std::string& text) const {
+    return _stamp && path == _path && text == _text && Storage::StampOf(path) == _stamp;
+}
+
+bool SavedFile::Write(const std::string& path, const std::string& text, std::string* error) {
+    if (Holds(path, text)) return true;
+    _path = path;
+    const bool ok = Storage::WriteAllText(path, text, error, &_stamp);
+    if (ok && _stamp) _text = text;
+    else _stamp.reset();
+    return ok;
 }
 
 // --- Save trouble ---------------------------------------------------------------
