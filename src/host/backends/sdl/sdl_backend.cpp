@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "host/backend.h"
 #include "host/backends/sdl/back_buffer.h"
@@ -23,6 +24,20 @@ constexpr double kFirstFrameSeconds = 1.0 / 60;
 bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+// In a session with no message bus (a bare X server, a test's), SDL's start would have the bus
+// library fork a launcher to make one, only to inhibit the screen saver. The picture workers
+// are decoding by then, and a child forked among threads that hold locks can hang for good
+// before it runs the launcher (it did, under the sanitizers). So where no bus is named and none
+// lies in its usual place, there is none to look for. A session with a bus is left as it is.
+void NoBusToLaunch() {
+    if (HasEnv("DBUS_SESSION_BUS_ADDRESS")) return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)) return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 struct SdlState {
@@ -69,6 +84,7 @@ public:
         const bool driverChosen = HasEnv("SDL_VIDEODRIVER");
         if (!driverChosen && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY"))
             return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        NoBusToLaunch();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
         _s.videoStarted = true;
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
