@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "camera/camera_bound_script.h"
@@ -35,13 +34,6 @@ constexpr int kKeyPanClampPasses = 12;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-
-// Where the ray through a screen point meets the ground's plane (y = 0), if it does.
-std::optional<Vec3> GroundUnder(const Camera& camera, Vec2 screenPoint) {
-    const Ray ray = camera.ScreenPointToRay(screenPoint);
-    if (std::abs(ray.direction.y) < 1e-6f) return std::nullopt;
-    return ray.GetPoint(-ray.origin.y / ray.direction.y);
-}
 
 CameraEventPtr MakeEvent(Vec3 point, BaseItemScript* item) {
     auto evt = std::make_shared<CameraEvent>();
@@ -430,11 +422,12 @@ void CameraManager::UpdateSceneZoom() {
     const bool toPoint = GameSettings().zoomToCursor && (w != 0 || pinching);
     const Vec2 focus = pinching ? (input.GetTouch(0).position + input.GetTouch(1).position) * 0.5f
                                 : input.mousePosition();
-    const std::optional<Vec3> before = toPoint ? GroundUnder(*MainCamera, focus) : std::nullopt;
+    Vec3 before, after;
+    const bool keep = toPoint && ScreenPointOnLevel(focus, 0, &before);
     MainCamera->orthographicSize = z;
-    if (const std::optional<Vec3> after = before ? GroundUnder(*MainCamera, focus) : std::nullopt) {
+    if (keep && ScreenPointOnLevel(focus, 0, &after)) {
         SceneObject& camera = MainCamera->Owner();
-        camera.SetLocalPosition(camera.LocalPosition() + (*before - *after));
+        camera.SetLocalPosition(camera.LocalPosition() + (before - after));
     }
     ClampCamera();
     _oldZoom = z;
