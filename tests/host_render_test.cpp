@@ -194,7 +194,7 @@ TEST_F(HostRender, InkIsFoundAcrossLongRowsAndOutlivesThePixels) {
         for (int x = 70; x < 130; ++x) pixels[(y * 200 + x) * 4 + 3] = 9;
     auto texture = MakeTexture("long", 200, 4, pixels);
     EXPECT_FALSE(texture->opaque);
-    ReleasePixels(*texture);  // as a window backend does once the GPU has the picture
+    TakePixels(*texture);  // as a window backend does once the GPU has the picture
     EXPECT_TRUE(texture->pixels.empty());
     Quad(texture, {0, 0, 5});
     const DrawList& out = Build();
@@ -369,3 +369,76 @@ TEST_F(HostRender, AMissingOrBrokenTextureIsSaidOnceAndDrawsNothing) {
 }
 
 }  // namespace
+
+// PlaceOnPixels squares an upright quad and cuts it to the window for the software
+// rasteriser's rectangles, its texture coordinates cut with it; others keep their corners.
+TEST(PlaceOnPixels, UprightQuadsBecomeExactRectanglesCutToTheWindow) {
+    constexpr int kW = 100, kH = 80;
+    // The world seen 1:1 in pixels, bottom-left at the origin, but for a hair of rounding.
+    Mat4 view;
+    view.m[0][0] = 2.0f / kW;
+    view.m[1][1] = 2.0f / kH;
+    view.m[1][0] = 1e-7f;  // the left corners' x differ in the last bits, as an iso view's do
+    view.m[3][0] = view.m[3][1] = -1;
+    struct Corner {
+        float x, y, u, v;
+    };
+    struct Case {
+        const char* name;
+        Corner bl, tl, tr, br;  // in (as Emitter lays them)
+        Corner outBl, outTr;    // the rectangle out; both the same: nothing left
+        bool upright;
+    };
+    const Case cases[] = {
+        {"inside", {10, 20, 0, 0}, {10, 50, 0, 1}, {40, 50, 1, 1}, {40, 20, 1, 0}, {10, 20, 0, 0}, {40, 50, 1, 1}, true},
+        {"left half outside",
+         {-30, 20, 0, 0}, {-30, 50, 0, 1}, {30, 50, 1, 1}, {30, 20, 1, 0}, {0, 20, 0.5f, 0}, {30, 50, 1, 1}, true},
+        {"mirrored, over the top right",
+         {80, 60, 1, 0}, {80, 100, 1, 1}, {120, 100, 0, 1}, {120, 60, 0, 0}, {80, 60, 1, 0}, {100, 80, 0.5f, 0.5f}, true},
+        {"wholly outside", {200, 20, 0, 0}, {200, 50, 0, 1}, {240, 50, 1, 1}, {240, 20, 1, 0}, {}, {}, true},
+        {"turned", {50, 0, 0, 0}, {20, 40, 0, 1}, {50, 80, 1, 1}, {80, 40, 1, 0}, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        list.viewProjection = view;
+        list.batches.push_back({MakeTexture("t", 1, 1, {255, 255, 255, 255}), 0, 6});
+        for (const Corner& k : {c.bl, c.tl, c.tr, c.bl, c.tr, c.br})
+            list.vertices.push_back({k.x, k.y, 3, k.u, k.v, 255, 255, 255, 255});
+        std::vector<DrawVertex> out;
+        PlaceOnPixels(list, kW, kH, out);
+        ASSERT_EQ(out.size(), 6u);
+        for (const DrawVertex& v : out) EXPECT_EQ(v.z, 0);
+        if (!c.upright) {  // placed as they are, within rounding
+            for (size_t i = 0; i < 6; ++i) {
+                EXPECT_NEAR(out[i].x, list.vertices[i].x, 1e-3);
+                EXPECT_NEAR(out[i].y, list.vertices[i].y, 1e-3);
+            }
+            continue;
+        }
+        if (c.outBl.x == c.outTr.x) {  // no area left
+            for (const DrawVertex& v : out) EXPECT_TRUE(v.x == out[0].x && v.y == out[0].y);
+            continue;
+        }
+        // Exactly square: the two triangles share their corners bit for bit.
+        const DrawVertex &bl = out[0], &tl = out[1], &tr = out[2], &br = out[5];
+        EXPECT_EQ(std::memcmp(&out[3], &bl, sizeof(DrawVertex)), 0);
+        EXPECT_EQ(std::memcmp(&out[4], &tr, sizeof(DrawVertex)), 0);
+        EXPECT_EQ(bl.x, tl.x);
+        EXPECT_EQ(tr.x, br.x);
+        EXPECT_EQ(bl.y, br.y);
+        EXPECT_EQ(tl.y, tr.y);
+        EXPECT_EQ(bl.u, tl.u);
+        EXPECT_EQ(tr.u, br.u);
+        EXPECT_EQ(bl.v, br.v);
+        EXPECT_EQ(tl.v, tr.v);
+        EXPECT_NEAR(bl.x, c.outBl.x, 1e-3);
+        EXPECT_NEAR(bl.y, c.outBl.y, 1e-3);
+        EXPECT_NEAR(tr.x, c.outTr.x, 1e-3);
+        EXPECT_NEAR(tr.y, c.outTr.y, 1e-3);
+        EXPECT_NEAR(bl.u, c.outBl.u, 1e-5);
+        EXPECT_NEAR(bl.v, c.outBl.v, 1e-5);
+        EXPECT_NEAR(tr.u, c.outTr.u, 1e-5);
+        EXPECT_NEAR(tr.v, c.outTr.v, 1e-5);
+    }
+}

@@ -22,6 +22,52 @@ bool OnPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The last frame, as RGB rows top first, of the game played for `frames` frames at 1280 x 720
+// under a virtual X server with software OpenGL, `script` played, in a data folder of its own
+// in `dir` named after `run`; `env` goes before the command. Empty, with the failure
+// recorded, when the game fails or leaves no picture.
+std::vector<uint8_t> PlayedFrame(const TempDir& dir, const std::string& run, const std::string& env,
+                                 const std::string& script, int frames) {
+    const std::string png = dir / (run + ".png"), err = dir / (run + ".stderr");
+    const std::string cmd = env + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
+                                  "'-screen 0 1280x720x24' " +
+                            std::string(STOCKADE_EXECUTABLE) + " --frames " + std::to_string(frames) + " --script " +
+                            script + " --screenshot " + png + " --data-dir " + (dir / ("data-" + run)) +
+                            " --seed 3 >/dev/null 2>" + err;
+    const int raw = std::system(cmd.c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+        ADD_FAILURE() << Storage::ReadAllText(err).value_or("");
+        return {};
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+    if (!pixels) {
+        ADD_FAILURE() << "no readable PNG at " << png;
+        return {};
+    }
+    std::vector<uint8_t> frame(pixels, pixels + static_cast<size_t>(w) * h * 3);
+    stbi_image_free(pixels);
+    return frame;
+}
+
+// How many colour values of two frames of the same size are more than `tolerance` apart.
+size_t ValuesApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance) {
+    size_t apart = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) apart += std::abs(a[i] - b[i]) > tolerance;
+    return apart;
+}
+
+// Selects the gold storage, drags it, zooms, pans, opens and closes the shop and taps the ground.
+constexpr const char* kBusySession =
+    "at 60 down 393 427\nat 61 up 393 427\n"
+    "at 70 down 393 427\nat 72 move 401 431\nat 74 move 324 424\n"
+    "at 76 move 248 416\nat 78 up 248 416\n"
+    "at 90 wheel 2\n"
+    "at 100 down 700 300\nat 104 move 660 320\nat 108 move 620 340\n"
+    "at 110 up 620 340\n"
+    "at 130 press ShopButton\nat 170 press CloseButton\n"
+    "at 175 down 640 100\nat 176 up 640 100\n";
+
 TEST(Window, TheScreenshotShowsTheDrawnFrame) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no X server to open a window on";
@@ -96,16 +142,7 @@ TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
         std::string script;
         int frames;
     } sessions[] = {
-        {"select, drag, zoom, pan, shop",
-         "at 60 down 393 427\nat 61 up 393 427\n"
-         "at 70 down 393 427\nat 72 move 401 431\nat 74 move 324 424\n"
-         "at 76 move 248 416\nat 78 up 248 416\n"
-         "at 90 wheel 2\n"
-         "at 100 down 700 300\nat 104 move 660 320\nat 108 move 620 340\n"
-         "at 110 up 620 340\n"
-         "at 130 press ShopButton\nat 170 press CloseButton\n"
-         "at 175 down 640 100\nat 176 up 640 100\n",
-         200},
+        {"select, drag, zoom, pan, shop", kBusySession, 200},
         // At rest, the troops at their camps walking about: what moves is redrawn over the kept
         // picture of the ground beneath it, which takes in more of what stays as it is after a
         // few seconds.
@@ -120,31 +157,33 @@ TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
         TempDir dir;
         const std::string script = dir / "session.txt";
         ASSERT_TRUE(Storage::WriteAllText(script, session.script));
-        std::vector<uint8_t> frames[2];
-        for (int redrawAll = 0; redrawAll < 2; ++redrawAll) {
-            const std::string png = dir / ("frame" + std::to_string(redrawAll) + ".png"), err = dir / "stderr.txt";
-            const std::string cmd = "STOCKADE_REDRAW_ALL=" + std::to_string(redrawAll) +
-                                    " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s "
-                                    "'-screen 0 1280x720x24' " +
-                                    std::string(STOCKADE_EXECUTABLE) + " --frames " + std::to_string(session.frames) +
-                                    " --script " + script + " --screenshot " + png + " --data-dir " +
-                                    (dir / ("data" + std::to_string(redrawAll))) + " --seed 3 >/dev/null 2>" + err;
-            const int raw = std::system(cmd.c_str());
-            ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Storage::ReadAllText(err).value_or("");
-            int w = 0, h = 0, channels = 0;
-            stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
-            ASSERT_NE(pixels, nullptr) << "no readable PNG at " << png;
-            frames[redrawAll].assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
-            stbi_image_free(pixels);
-        }
+        const std::vector<uint8_t> damage = PlayedFrame(dir, "damage", "STOCKADE_REDRAW_ALL=0", script, session.frames);
+        const std::vector<uint8_t> whole = PlayedFrame(dir, "whole", "STOCKADE_REDRAW_ALL=1", script, session.frames);
+        ASSERT_FALSE(damage.empty() || whole.empty());
         // A pan moves the kept picture by whole pixels; a pixel drawn before the move may round a
         // level or two apart (a level for each layer blended) from one drawn after it. A stale
         // picture is off by far more.
-        ASSERT_EQ(frames[0].size(), frames[1].size());
-        size_t stale = 0;
-        for (size_t i = 0; i < frames[0].size(); ++i) stale += std::abs(frames[0][i] - frames[1][i]) > 4;
+        ASSERT_EQ(damage.size(), whole.size());
+        const size_t stale = ValuesApart(damage, whole, 4);
         EXPECT_EQ(stale, 0u) << "colour values that redrawing only the damage left stale";
     }
+}
+
+// The software rasteriser fills exact rectangles of the window's pictures on a quick path of
+// its own (eight-bit sums, tile by tile), which fills whole tiles with the texture coordinates
+// as colours when the vertex shader hands them on before the colour. Its frame is the one its
+// general path draws, within rounding.
+TEST(Window, TheSoftwareRasterisersQuickPathDrawsWhatItsGeneralPathDraws) {
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): no X server to open a window on";
+    TempDir dir;
+    const std::string script = dir / "session.txt";
+    ASSERT_TRUE(Storage::WriteAllText(script, kBusySession));
+    const std::vector<uint8_t> quick = PlayedFrame(dir, "quick", "", script, 200);
+    const std::vector<uint8_t> general = PlayedFrame(dir, "general", "LP_PERF=no_rast_linear", script, 200);
+    ASSERT_FALSE(quick.empty() || general.empty());
+    ASSERT_EQ(quick.size(), general.size());
+    EXPECT_EQ(ValuesApart(quick, general, 8), 0u) << "colour values the quick path drew otherwise";
 }
 
 // A blocked place is told from a free one by more than its colour. The gold storage is held

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "host/assets.h"
 #include "host/camera.h"
@@ -361,8 +362,8 @@ std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, st
 
 // Every texture is made here as a mutable object, so freeing its pixels through a
 // const view is sound; the rest of the picture's description stays.
-void ReleasePixels(const Texture& texture) {
-    std::vector<uint8_t>().swap(const_cast<Texture&>(texture).pixels);
+std::vector<uint8_t> TakePixels(const Texture& texture) {
+    return std::exchange(const_cast<Texture&>(texture).pixels, {});
 }
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
@@ -942,4 +943,68 @@ int FrontQuadWithInkAt(const Camera& camera, Vec2 screen, std::span<const QuadRe
         }
     }
     return front;
+}
+
+// How far apart (in pixels) a quad's corners may be and still be taken as one column or row.
+constexpr float kSameLine = 1.0f / 64;
+
+void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out) {
+    out.resize(list.vertices.size());
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const auto place = [&](const Mat4& m, const DrawVertex& v, DrawVertex& o) {
+        const float x = m.m[0][0] * v.x + m.m[1][0] * v.y + m.m[2][0] * v.z + m.m[3][0];
+        const float y = m.m[0][1] * v.x + m.m[1][1] * v.y + m.m[2][1] * v.z + m.m[3][1];
+        const float cw = m.m[0][3] * v.x + m.m[1][3] * v.y + m.m[2][3] * v.z + m.m[3][3];
+        o = v;
+        o.x = (x / cw * 0.5f + 0.5f) * w;
+        o.y = (y / cw * 0.5f + 0.5f) * h;
+        o.z = 0;
+    };
+    // The span a..b (either way round) cut to 0..size, and where the cut ends lie along it.
+    struct Cut {
+        float a, b, ta, tb;
+    };
+    const auto cut = [](float a, float b, float size) -> std::optional<Cut> {
+        const float lo = std::max(std::min(a, b), 0.0f), hi = std::min(std::max(a, b), size);
+        if (!(lo < hi)) return std::nullopt;
+        const float na = a < b ? lo : hi, nb = a < b ? hi : lo;
+        return Cut{na, nb, (na - a) / (b - a), (nb - a) / (b - a)};
+    };
+    for (size_t b = 0; b < list.batches.size(); ++b) {
+        const Mat4& m = b < list.uiFirstBatch ? list.viewProjection : list.uiProjection;
+        const DrawBatch& batch = list.batches[b];
+        for (uint32_t q = batch.firstVertex; q + 6 <= batch.firstVertex + batch.vertexCount; q += 6) {
+            // A quad's corners go bottom-left, top-left, top-right, bottom-left, top-right,
+            // bottom-right.
+            const DrawVertex* v = &list.vertices[q];
+            DrawVertex* o = &out[q];
+            for (int k = 0; k < 6; ++k) place(m, v[k], o[k]);
+            const auto same = [](float a, float b) { return std::fabs(a - b) <= kSameLine; };
+            const bool upright = same(o[0].x, o[1].x) && same(o[2].x, o[5].x) && same(o[0].y, o[5].y) &&
+                                 same(o[1].y, o[2].y) && !same(o[0].x, o[2].x) && !same(o[0].y, o[1].y) &&
+                                 std::memcmp(&v[0], &v[3], sizeof(DrawVertex)) == 0 &&
+                                 std::memcmp(&v[2], &v[4], sizeof(DrawVertex)) == 0 && v[0].u == v[1].u &&
+                                 v[2].u == v[5].u && v[0].v == v[5].v && v[1].v == v[2].v;
+            if (!upright) continue;
+            const std::optional<Cut> x = cut(o[0].x, o[2].x, w), y = cut(o[0].y, o[1].y, h);
+            if (!x || !y) {
+                for (int k = 1; k < 6; ++k) o[k] = o[0];
+                continue;
+            }
+            const float u0 = v[0].u + (v[2].u - v[0].u) * x->ta, u1 = v[0].u + (v[2].u - v[0].u) * x->tb;
+            const float v0 = v[0].v + (v[1].v - v[0].v) * y->ta, v1 = v[0].v + (v[1].v - v[0].v) * y->tb;
+            const auto corner = [&](DrawVertex& c, bool right, bool top) {
+                c.x = right ? x->b : x->a;
+                c.y = top ? y->b : y->a;
+                c.u = right ? u1 : u0;
+                c.v = top ? v1 : v0;
+            };
+            corner(o[0], false, false);
+            corner(o[1], false, true);
+            corner(o[2], true, true);
+            o[3] = o[0];
+            o[4] = o[2];
+            corner(o[5], true, false);
+        }
+    }
 }

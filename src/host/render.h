@@ -36,7 +36,7 @@ struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    // Empty once a window backend holds the picture itself (ReleasePixels): what drawing
+    // Empty once a window backend holds the picture itself (TakePixels): what drawing
     // needs to know of it afterwards is kept in the fields below.
     std::vector<uint8_t> pixels;
     uint64_t id = 0;      // unique per texture; the backend keys its GPU copy on it
@@ -104,8 +104,9 @@ PictureMask PrepareForFiltering(int width, int height, std::vector<uint8_t>& pix
 std::shared_ptr<const Texture> ReadTextureFile(const std::string& path, std::string* error = nullptr);
 // A texture made in code (for example a font atlas); given a fresh id.
 std::shared_ptr<Texture> MakeTexture(std::string name, int width, int height, std::vector<uint8_t> pixels);
-// Frees the memory copy of a picture that a backend now holds on its GPU.
-void ReleasePixels(const Texture& texture);
+// Hands a backend that now holds a picture on its GPU the memory copy of its pixels: the
+// picture keeps the rest (its size, ink, opacity).
+std::vector<uint8_t> TakePixels(const Texture& texture);
 // Writes RGBA pixels (top row first) as a PNG file, replacing it atomically.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
               std::string* error = nullptr);
@@ -217,6 +218,16 @@ class Camera;
 // its camp by a fraction of a pixel then draws exactly the same picture until it has moved a
 // whole one. `world` as it is when the view is not orthographic or looks along the ground.
 Mat4 PlacedOnWholePixels(const Mat4& world, const Mat4& viewProjection, int width, int height);
+
+// The vertices of `list` on a `width` x `height` window's pixels (x right, y up, z 0): the
+// world through its view, the interface through its own. For a software rasteriser, which
+// fills two triangles as one rectangle on a path several times quicker, but only where their
+// corners share rows and columns exactly and lie inside the window (a vertex outside sends
+// the whole draw down a slower path that clips). So every quad the view keeps upright, as it
+// keeps nearly all, has its corners squared (they are off by rounding alone) and is cut to the
+// window, its texture coordinates cut with it; one wholly outside is left without area. Any
+// other quad keeps its corners as they are. `out` is resized to the list's vertices.
+void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out);
 
 // Collects every visible renderer of the current engine seen by `camera` into `out`
 // (reusing its memory: once warmed up, building a frame allocates nothing). The pictures of

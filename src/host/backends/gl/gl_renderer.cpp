@@ -36,13 +36,16 @@ constexpr const char* kShaderHeader = "#version 300 es\nprecision highp float;\n
 constexpr const char* kShaderHeader = "#version 330 core\n";
 #endif
 
+// The vertex shader hands on the colour before the texture coordinates: the other way round,
+// the software rasteriser's quick path for rectangles (see PlaceOnPixels) takes them for each
+// other and fills whole tiles with the coordinates as colours.
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec2 vUv;
 out vec4 vColor;
+out vec2 vUv;
 void main() {
     // Pictures are stored top row first, so the first row uploaded is the top one.
     vUv = vec2(aUv.x, 1.0 - aUv.y);
@@ -169,6 +172,9 @@ constexpr int kSharpBands = 6;
 // (A thousand quads: in parts of 500, 1,000, 2,000 and all at once, the attack's median frame
 // took 16.7-17.5, 15.4-16.0, 15.6 and 18.3-20.5 ms in runs by turns.)
 constexpr uint32_t kVerticesAPart = 6000;
+// The most vertices one draw hands a software rasteriser: it takes two triangles as one
+// rectangle only within a part of its own, which holds 4,096 vertices at most, and whole quads.
+constexpr uint32_t kMostVerticesADraw = 4092;
 // The oldest back buffer whose changes since are followed; an older one is redrawn whole.
 constexpr int kAges = 3;
 
@@ -196,6 +202,15 @@ std::optional<ClipMap> MapBetween(const Mat4& from, const Mat4& to) {
         (row == 0 ? map.offset.x : map.offset.y) = to.m[3][row] - k * from.m[3][row];
     }
     return map;
+}
+
+// Clip space from the window's pixels, for vertices PlaceOnPixels placed.
+Mat4 PixelsToClip(int width, int height) {
+    Mat4 m;
+    m.m[0][0] = 2.0f / static_cast<float>(width);
+    m.m[1][1] = 2.0f / static_cast<float>(height);
+    m.m[3][0] = m.m[3][1] = -1;
+    return m;
 }
 }  // namespace
 
@@ -277,6 +292,11 @@ struct GlRenderer::State {
     std::vector<uint8_t> screenTiles;
     std::vector<ScreenRect> screenRects;  // what the last frame changed on the screen
     bool software = false;
+    // On a software rasteriser the vertices go as PlaceOnPixels placed them, drawn through
+    // `pixelsToClip` (see there).
+    std::vector<DrawVertex> placed;
+    Mat4 pixelsToClip;
+    void UploadVertices(const DrawList& list, GLenum usage, size_t bytes);
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
     void KeepGround(const DrawList& list, bool resting);
@@ -431,9 +451,7 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
     if (!list.vertices.empty()) {
         const size_t bytes = list.vertices.size() * sizeof(DrawVertex);
         if (bytes > s.bufferBytes) s.bufferBytes = bytes + bytes / 2;  // room to grow
-        // Orphan last frame's storage so the driver need not wait for it, then fill.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.bufferBytes), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
+        s.UploadVertices(list, GL_STREAM_DRAW, s.bufferBytes);
     }
 
     // The world is drawn into the kept picture where it changed since the last frame (or
@@ -815,8 +833,7 @@ std::optional<ClipMap> GlRenderer::State::Zoom(const DrawList& list, Mat4& previ
         sharpList.viewProjection = list.viewProjection;
         sharpList.clearColor = list.clearColor;
         glBindBuffer(GL_ARRAY_BUFFER, sharpBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sharpList.vertices.size() * sizeof(DrawVertex)),
-                     sharpList.vertices.data(), GL_STATIC_DRAW);
+        UploadVertices(sharpList, GL_STATIC_DRAW, sharpList.vertices.size() * sizeof(DrawVertex));
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     }
     return map;
@@ -962,7 +979,12 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     // A texture rather than a renderbuffer, so that a zoom can draw the picture scaled.
     glGenTextures(1, &p.color);
     glBindTexture(GL_TEXTURE_2D, p.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#ifndef STOCKADE_GLES
+    if (software)  // as the pictures drawn into it (see Upload)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+#endif
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1045,7 +1067,8 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
         for (size_t q = begin; q < end; ++q) {
             if (!layer.QuadBox(q).Overlaps(rect)) continue;
             const auto vertex = static_cast<GLint>(base + (q - start) * 6);
-            if (!runFirsts.empty() && runFirsts.back() + runCounts.back() == vertex)
+            if (!runFirsts.empty() && runFirsts.back() + runCounts.back() == vertex &&
+                (!software || runCounts.back() < static_cast<GLsizei>(kMostVerticesADraw)))
                 runCounts.back() += 6;
             else
                 runFirsts.push_back(vertex), runCounts.push_back(6);
@@ -1089,15 +1112,32 @@ void GlRenderer::State::SetBlending(bool on) {
 
 // The world is seen through the camera; the interface, from uiFirstBatch on, in pixels.
 void GlRenderer::State::Project(const DrawList& list, size_t batch) {
-    const Mat4& m = batch < list.uiFirstBatch ? list.viewProjection : list.uiProjection;
+    const Mat4& m = software ? pixelsToClip : batch < list.uiFirstBatch ? list.viewProjection : list.uiProjection;
     if (projection && std::memcmp(&m, &*projection, sizeof(Mat4)) == 0) return;
     projection = m;
     glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, &m.m[0][0]);
 }
 
+// The bound buffer given `bytes` of storage (anything last frame's draws still read is orphaned
+// rather than waited for) and the vertices of `list`, placed on the pixels by the CPU on a
+// software rasteriser.
+void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_t bytes) {
+    const DrawVertex* vertices = list.vertices.data();
+    if (software) {
+        PlaceOnPixels(list, width, height, placed);
+        pixelsToClip = PixelsToClip(width, height);
+        projection.reset();
+        vertices = placed.data();
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, usage);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(DrawVertex)), vertices);
+}
+
 void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
     if (!PrepareRange(list, b, firstVertex, vertexCount)) return;
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(vertexCount));
+    const uint32_t most = software ? kMostVerticesADraw : vertexCount;
+    for (uint32_t v = firstVertex, end = firstVertex + vertexCount; v < end; v += most)
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(v), static_cast<GLsizei>(std::min(most, end - v)));
     Issued(vertexCount);
 }
 
@@ -1161,20 +1201,29 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
             gpu.opaqueV1 = static_cast<float>(t.height - (bestEnd - best) - 1) / static_cast<float>(t.height);
         }
     }
-    // Pictures come readied for filtering where they were decoded; one made otherwise is readied
-    // here, on a copy.
-    std::vector<uint8_t> readied;
-    PictureMask prepared;
-    if (!t.preparedForFiltering) {
-        readied = t.pixels;
-        prepared = PrepareForFiltering(t.width, t.height, readied);
-    }
-    const std::vector<uint8_t>& pixels = t.preparedForFiltering ? t.pixels : readied;
-    const std::optional<std::array<uint8_t, 3>> oneColour = t.preparedForFiltering ? t.oneColour : prepared.oneColour;
-    if (std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : oneColour) {
+    // The GPU holds the picture from now on; the game needs only its ink. Pictures come readied
+    // for filtering where they were decoded; one made otherwise is readied here.
+    std::vector<uint8_t> pixels = TakePixels(t);
+    std::optional<std::array<uint8_t, 3>> oneColour = t.oneColour;
+    if (!t.preparedForFiltering) oneColour = PrepareForFiltering(t.width, t.height, pixels).oneColour;
+    const std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : oneColour;
+    if (colour) for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
+#ifndef STOCKADE_GLES
+    if (software) {
+        // The software rasteriser's quick paths read and write blue-green-red-alpha only, and
+        // take no swizzle: a one-colour picture goes as white under its alpha, as four bytes.
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            uint32_t p;  // red in its low byte, blue in byte 2
+            std::memcpy(&p, &pixels[i], 4);
+            p = colour ? p | 0x00ffffffu : (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+            std::memcpy(&pixels[i], &p, 4);
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    } else
+#endif
+    if (colour) {
         // Shadows and glyphs: one colour under varying alpha. A quarter of the memory, and no
         // edge to bleed since every texel has the same colour.
-        for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
 #ifdef STOCKADE_GLES
         // WebGL2 has no texture swizzle: white luminance under the alpha reads the same, in half.
         std::vector<uint8_t> whiteAlpha(static_cast<size_t>(t.width) * t.height * 2, 255);
@@ -1197,7 +1246,6 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    ReleasePixels(t);  // the GPU holds the picture now; the game needs only its ink
     ++uploaded;
     FrameNotes::Note("pictures uploaded",
                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
