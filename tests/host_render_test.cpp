@@ -442,3 +442,29 @@ TEST(PlaceOnPixels, UprightQuadsBecomeExactRectanglesCutToTheWindow) {
         EXPECT_NEAR(tr.v, c.outTr.v, 1e-5);
     }
 }
+
+// CutQuad cuts an exactly upright quad to any rectangle (a damaged one) and refuses others.
+TEST(PlaceOnPixels, CutQuadCutsOnlyExactlyUprightQuads) {
+    const auto quad = [](float x0, float y0, float x1, float y1) {
+        const DrawVertex bl{x0, y0, 0, 0, 0, 9, 9, 9, 9}, tl{x0, y1, 0, 0, 1, 9, 9, 9, 9},
+            tr{x1, y1, 0, 1, 1, 9, 9, 9, 9}, br{x1, y0, 0, 1, 0, 9, 9, 9, 9};
+        return std::array<DrawVertex, 6>{bl, tl, tr, bl, tr, br};
+    };
+    std::array<DrawVertex, 6> out{};
+    const auto upright = quad(0, 0, 100, 40);
+    ASSERT_TRUE(CutQuad(upright.data(), 25, 10, 50, 70, out.data()));
+    EXPECT_EQ(out[0].x, 25);
+    EXPECT_EQ(out[0].y, 10);
+    EXPECT_EQ(out[2].x, 50);
+    EXPECT_EQ(out[2].y, 40);
+    EXPECT_FLOAT_EQ(out[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(out[0].v, 0.25f);
+    EXPECT_FLOAT_EQ(out[2].u, 0.5f);
+    EXPECT_FLOAT_EQ(out[2].v, 1);
+    EXPECT_EQ(out[5].r, 9);  // the colour goes with it
+    auto turned = upright;
+    turned[1].x += 0.001f;  // off by a hair: not a rectangle
+    const auto before = out;
+    EXPECT_FALSE(CutQuad(turned.data(), 0, 0, 100, 100, out.data()));
+    EXPECT_EQ(std::memcmp(before.data(), out.data(), sizeof out), 0);
+}

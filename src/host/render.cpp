@@ -948,6 +948,43 @@ int FrontQuadWithInkAt(const Camera& camera, Vec2 screen, std::span<const QuadRe
 // How far apart (in pixels) a quad's corners may be and still be taken as one column or row.
 constexpr float kSameLine = 1.0f / 64;
 
+bool CutQuad(const DrawVertex* quad, float x0, float y0, float x1, float y1, DrawVertex* out) {
+    const DrawVertex* v = quad;
+    if (!(v[0].x == v[1].x && v[2].x == v[5].x && v[0].y == v[5].y && v[1].y == v[2].y && v[0].u == v[1].u &&
+          v[2].u == v[5].u && v[0].v == v[5].v && v[1].v == v[2].v && std::memcmp(&v[0], &v[3], sizeof(DrawVertex)) == 0 &&
+          std::memcmp(&v[2], &v[4], sizeof(DrawVertex)) == 0))
+        return false;
+    // The span a..b (either way round) cut to lo..hi, and where the cut ends lie along it.
+    struct Cut {
+        float a, b, ta, tb;
+    };
+    const auto cut = [](float a, float b, float lo, float hi) -> Cut {
+        lo = std::max(std::min(a, b), lo);
+        hi = std::min(std::max(a, b), hi);
+        if (!(lo < hi)) return {a, a, 0, 0};
+        const float na = a < b ? lo : hi, nb = a < b ? hi : lo;
+        return {na, nb, (na - a) / (b - a), (nb - a) / (b - a)};
+    };
+    const Cut x = cut(v[0].x, v[2].x, x0, x1), y = cut(v[0].y, v[1].y, y0, y1);
+    const float u0 = v[0].u + (v[2].u - v[0].u) * x.ta, u1 = v[0].u + (v[2].u - v[0].u) * x.tb;
+    const float t0 = v[0].v + (v[1].v - v[0].v) * y.ta, t1 = v[0].v + (v[1].v - v[0].v) * y.tb;
+    const bool empty = x.a == x.b || y.a == y.b;  // then all six corners in one place
+    DrawVertex corners[4];
+    for (int k = 0; k < 4; ++k) {
+        const bool right = !empty && (k == 2 || k == 3), top = !empty && (k == 1 || k == 2);
+        corners[k] = v[0];
+        corners[k].x = right ? x.b : x.a;
+        corners[k].y = top ? y.b : y.a;
+        corners[k].u = right ? u1 : u0;
+        corners[k].v = top ? t1 : t0;
+    }
+    for (int k : {0, 1, 2}) out[k] = corners[k];
+    out[3] = corners[0];
+    out[4] = corners[2];
+    out[5] = corners[3];
+    return true;
+}
+
 void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out) {
     out.resize(list.vertices.size());
     const float w = static_cast<float>(width), h = static_cast<float>(height);
@@ -959,16 +996,6 @@ void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<Draw
         o.x = (x / cw * 0.5f + 0.5f) * w;
         o.y = (y / cw * 0.5f + 0.5f) * h;
         o.z = 0;
-    };
-    // The span a..b (either way round) cut to 0..size, and where the cut ends lie along it.
-    struct Cut {
-        float a, b, ta, tb;
-    };
-    const auto cut = [](float a, float b, float size) -> std::optional<Cut> {
-        const float lo = std::max(std::min(a, b), 0.0f), hi = std::min(std::max(a, b), size);
-        if (!(lo < hi)) return std::nullopt;
-        const float na = a < b ? lo : hi, nb = a < b ? hi : lo;
-        return Cut{na, nb, (na - a) / (b - a), (nb - a) / (b - a)};
     };
     for (size_t b = 0; b < list.batches.size(); ++b) {
         const Mat4& m = b < list.uiFirstBatch ? list.viewProjection : list.uiProjection;
@@ -983,28 +1010,18 @@ void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<Draw
             const bool upright = same(o[0].x, o[1].x) && same(o[2].x, o[5].x) && same(o[0].y, o[5].y) &&
                                  same(o[1].y, o[2].y) && !same(o[0].x, o[2].x) && !same(o[0].y, o[1].y) &&
                                  std::memcmp(&v[0], &v[3], sizeof(DrawVertex)) == 0 &&
-                                 std::memcmp(&v[2], &v[4], sizeof(DrawVertex)) == 0 && v[0].u == v[1].u &&
-                                 v[2].u == v[5].u && v[0].v == v[5].v && v[1].v == v[2].v;
+                                 std::memcmp(&v[2], &v[4], sizeof(DrawVertex)) == 0;
             if (!upright) continue;
-            const std::optional<Cut> x = cut(o[0].x, o[2].x, w), y = cut(o[0].y, o[1].y, h);
-            if (!x || !y) {
-                for (int k = 1; k < 6; ++k) o[k] = o[0];
-                continue;
-            }
-            const float u0 = v[0].u + (v[2].u - v[0].u) * x->ta, u1 = v[0].u + (v[2].u - v[0].u) * x->tb;
-            const float v0 = v[0].v + (v[1].v - v[0].v) * y->ta, v1 = v[0].v + (v[1].v - v[0].v) * y->tb;
-            const auto corner = [&](DrawVertex& c, bool right, bool top) {
-                c.x = right ? x->b : x->a;
-                c.y = top ? y->b : y->a;
-                c.u = right ? u1 : u0;
-                c.v = top ? v1 : v0;
-            };
-            corner(o[0], false, false);
-            corner(o[1], false, true);
-            corner(o[2], true, true);
+            // Squared on the corners' first places; then cut.
+            o[1].x = o[0].x;
+            o[5].x = o[2].x;
+            o[5].y = o[0].y;
+            o[1].y = o[2].y;
             o[3] = o[0];
             o[4] = o[2];
-            corner(o[5], true, false);
+            DrawVertex square[6];
+            std::copy(o, o + 6, square);
+            CutQuad(square, 0, 0, w, h, o);
         }
     }
 }

@@ -228,6 +228,10 @@ Mat4 PlacedOnWholePixels(const Mat4& world, const Mat4& viewProjection, int widt
 // window, its texture coordinates cut with it; one wholly outside is left without area. Any
 // other quad keeps its corners as they are. `out` is resized to the list's vertices.
 void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out);
+// The six vertices of an exactly upright quad (as PlaceOnPixels leaves one) cut to the
+// rectangle x0..x1 x y0..y1, texture coordinates and all, into `out`; with no part inside, six
+// vertices in one place. False, writing nothing, for a quad that is not exactly upright.
+bool CutQuad(const DrawVertex* quad, float x0, float y0, float x1, float y1, DrawVertex* out);
 
 // Collects every visible renderer of the current engine seen by `camera` into `out`
 // (reusing its memory: once warmed up, building a frame allocates nothing). The pictures of

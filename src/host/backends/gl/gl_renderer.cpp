@@ -204,6 +204,14 @@ std::optional<ClipMap> MapBetween(const Mat4& from, const Mat4& to) {
     return map;
 }
 
+// Whether no two of the rectangles overlap.
+bool Apart(std::span<const ScreenRect> rects) {
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            if (rects[i].Overlaps(rects[j])) return false;
+    return true;
+}
+
 // Clip space from the window's pixels, for vertices PlaceOnPixels placed.
 Mat4 PixelsToClip(int width, int height) {
     Mat4 m;
@@ -320,10 +328,20 @@ struct GlRenderer::State {
     void Clear(const DrawList& list);
     void DrawBatches(const DrawList& list, size_t from, size_t to);
     void DrawWithin(const DrawList& list, const ScreenRect& rect, const FrameDamage& layer, bool clear,
-                    size_t fromQuad = 0, size_t toQuad = SIZE_MAX);
+                    size_t fromQuad = 0, size_t toQuad = SIZE_MAX, size_t onlyBatch = SIZE_MAX);
+    void DrawPieces(const DrawList& list, std::span<const ScreenRect> rects, const FrameDamage& layer,
+                    size_t fromQuad, size_t toQuad);
+    // DrawPieces' quads cut to the rectangles, and each batch's run of them (a run of SIZE_MAX
+    // pieces: the batch is drawn rectangle by rectangle).
+    struct PieceRun {
+        size_t batch, first, count;
+    };
+    std::vector<DrawVertex> pieces;
+    std::vector<PieceRun> pieceRuns;
+    GLuint piecesBuffer = 0;
     void KeepInterfaceUnder(const DrawList& list, bool whole);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
-    bool PrepareRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    bool PrepareRange(const DrawList& list, size_t batch, const DrawVertex* vertices, uint32_t vertexCount);
     void Issued(uint32_t vertices);
     uint32_t issuedVertices = 0;  // handed to the driver since it was last told to start
     std::vector<GLint> runFirsts;  // DrawWithin's runs of quads, for one multi-draw
@@ -377,6 +395,7 @@ bool GlRenderer::Init(std::string* error) {
     glBindVertexArray(s.vertexArray);
     glGenBuffers(1, &s.scaledQuad);
     glGenBuffers(1, &s.sharpBuffer);
+    glGenBuffers(1, &s.piecesBuffer);
     for (State::Copies* c : {&s.groundCopies, &s.screenCopies, &s.underCopies}) glGenBuffers(1, &c->buffer);
     glGenSamplers(1, &s.exactSampler);
     glSamplerParameteri(s.exactSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -579,10 +598,18 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
 // there is one, else from the clear colour.
 void GlRenderer::State::DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects) {
     glEnable(GL_SCISSOR_TEST);
-    if (groundQuads)
+    if (groundQuads) {
         PatchRects(list, groundCopies, ground, rects, damage, groundQuads);
-    else
+    } else if (software && Apart(rects)) {
+        for (const ScreenRect& r : rects) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            Clear(list);
+        }
+        glScissor(0, 0, width, height);
+        DrawPieces(list, rects, damage, 0, SIZE_MAX);
+    } else {
         for (const ScreenRect& r : rects) DrawWithin(list, r, damage, true);
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -943,13 +970,13 @@ void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const K
     // Rectangles apart from one another take their copies in one draw, then the quads over
     // each: a rectangle no other one overlaps is not made afresh after it was drawn over. (Two
     // merged ones may overlap: then each is copied and drawn over in turn.)
-    bool apart = true;
-    for (size_t i = 0; i < rects.size() && apart; ++i)
-        for (size_t j = i + 1; j < rects.size() && apart; ++j) apart = !rects[i].Overlaps(rects[j]);
-    if (apart && !rects.empty()) {
+    if (Apart(rects) && !rects.empty()) {
         glScissor(0, 0, width, height);
         DrawKeptQuad(copies.buffer, 0, from, exactSampler, static_cast<GLsizei>(rects.size()));
-        for (const ScreenRect& r : rects) DrawWithin(list, r, layer, false, fromQuad, toQuad);
+        if (software)
+            DrawPieces(list, rects, layer, fromQuad, toQuad);
+        else
+            for (const ScreenRect& r : rects) DrawWithin(list, r, layer, false, fromQuad, toQuad);
         return;
     }
     for (size_t i = 0; i < rects.size(); ++i) {
@@ -1038,11 +1065,12 @@ void GlRenderer::State::DrawBatches(const DrawList& list, size_t from, size_t to
 // batch, the run of quads from the first to the last that reach into it (the scissor drops
 // the rest of the run).
 void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect, const FrameDamage& layer,
-                                   bool clear, size_t fromQuad, size_t toQuad) {
+                                   bool clear, size_t fromQuad, size_t toQuad, size_t onlyBatch) {
     glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     if (clear) Clear(list);
     const auto [firstBatch, endBatch] = layer.Batches(list);
     for (size_t b = firstBatch; b < endBatch; ++b) {
+        if (onlyBatch != SIZE_MAX && b != onlyBatch) continue;
         auto [begin, end] = layer.BatchQuads(b - firstBatch);
         const size_t start = begin;  // the batch's first quad
         begin = std::max(begin, fromQuad);
@@ -1080,12 +1108,73 @@ void GlRenderer::State::DrawWithin(const DrawList& list, const ScreenRect& rect,
         }
         const GLint firstVertex = runFirsts.front();
         const GLsizei count = runFirsts.back() + runCounts.back() - firstVertex;
-        if (PrepareRange(list, b, static_cast<uint32_t>(firstVertex), static_cast<uint32_t>(count))) {
+        if (PrepareRange(list, b, &list.vertices[static_cast<size_t>(firstVertex)], static_cast<uint32_t>(count))) {
             glMultiDrawArrays(GL_TRIANGLES, runFirsts.data(), runCounts.data(), static_cast<GLsizei>(runFirsts.size()));
             Issued(static_cast<uint32_t>(count));
         }
 #endif
     }
+}
+
+// The quads of `layer` (from `fromQuad` to `toQuad`) that reach into `rects`, which lie apart
+// from one another, each cut on the CPU to every rectangle it reaches into and drawn batch by
+// batch: a draw a batch for all the rectangles, where DrawWithin takes one a batch for each.
+// A software rasteriser copies its whole state for every draw, which in a crowded frame of
+// a hundred rectangles cost more than drawing. A batch with a quad that cannot be cut (one the
+// view turns) is drawn rectangle by rectangle, in its place among the others.
+void GlRenderer::State::DrawPieces(const DrawList& list, std::span<const ScreenRect> rects, const FrameDamage& layer,
+                                   size_t fromQuad, size_t toQuad) {
+    pieces.clear();
+    pieceRuns.clear();
+    const auto [firstBatch, endBatch] = layer.Batches(list);
+    for (size_t b = firstBatch; b < endBatch; ++b) {
+        auto [begin, end] = layer.BatchQuads(b - firstBatch);
+        const size_t start = begin;
+        begin = std::max(begin, fromQuad);
+        end = std::min(end, toQuad);
+        if (begin >= end) continue;
+        const size_t first = pieces.size();
+        bool cut = true;
+        for (size_t r = 0; r < rects.size() && cut; ++r) {
+            const ScreenRect& rect = rects[r];
+            for (size_t q = begin; q < end && cut; ++q) {
+                if (!layer.QuadBox(q).Overlaps(rect)) continue;
+                pieces.resize(pieces.size() + 6);
+                cut = CutQuad(&placed[list.batches[b].firstVertex + (q - start) * 6], static_cast<float>(rect.x0),
+                              static_cast<float>(rect.y0), static_cast<float>(rect.x1), static_cast<float>(rect.y1),
+                              &pieces[pieces.size() - 6]);
+            }
+        }
+        if (!cut) pieces.resize(first);
+        if (!cut || pieces.size() > first) pieceRuns.push_back({b, first, cut ? pieces.size() - first : SIZE_MAX});
+    }
+    if (pieces.empty() && pieceRuns.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, piecesBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieces.size() * sizeof(DrawVertex)), pieces.data(),
+                 GL_STREAM_DRAW);
+    SetAttributes();
+    bool bound = true;  // the pieces' buffer, not the list's
+    for (const PieceRun& run : pieceRuns) {
+        if (run.count == SIZE_MAX) {
+            glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+            SetAttributes();
+            bound = false;
+            for (const ScreenRect& rect : rects) DrawWithin(list, rect, layer, false, fromQuad, toQuad, run.batch);
+            glScissor(0, 0, width, height);
+            continue;
+        }
+        if (!bound) {
+            glBindBuffer(GL_ARRAY_BUFFER, piecesBuffer);
+            SetAttributes();
+            bound = true;
+        }
+        if (!PrepareRange(list, run.batch, &pieces[run.first], static_cast<uint32_t>(run.count))) continue;
+        for (size_t v = run.first, end = run.first + run.count; v < end; v += kMostVerticesADraw)
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(v), static_cast<GLsizei>(std::min<size_t>(kMostVerticesADraw, end - v)));
+        Issued(static_cast<uint32_t>(run.count));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    SetAttributes();
 }
 
 void GlRenderer::State::SetAttributes() {
@@ -1134,7 +1223,7 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
 }
 
 void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
-    if (!PrepareRange(list, b, firstVertex, vertexCount)) return;
+    if (vertexCount == 0 || !PrepareRange(list, b, &list.vertices[firstVertex], vertexCount)) return;
     const uint32_t most = software ? kMostVerticesADraw : vertexCount;
     for (uint32_t v = firstVertex, end = firstVertex + vertexCount; v < end; v += most)
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(v), static_cast<GLsizei>(std::min(most, end - v)));
@@ -1154,7 +1243,7 @@ void GlRenderer::State::Issued(uint32_t vertices) {
 
 // The state for drawing vertices of batch `b` from `firstVertex` on: false when there is
 // nothing to draw them with.
-bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
+bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawVertex* vertices, uint32_t vertexCount) {
     const DrawBatch& batch = list.batches[b];
     if (!batch.texture || vertexCount == 0) return false;
     const GpuTexture* gpu = Upload(batch.texture);
@@ -1164,7 +1253,7 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, uint32_t fi
     SetTint(gpu->tint);
     // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
     bool opaque = gpu->opaque;
-    for (uint32_t v = firstVertex; opaque && v < firstVertex + vertexCount; ++v) opaque = list.vertices[v].a == 255;
+    for (uint32_t v = 0; opaque && v < vertexCount; ++v) opaque = vertices[v].a == 255;
     SetBlending(!opaque);
     return true;
 }
