@@ -301,10 +301,10 @@ struct GlRenderer::State {
     std::vector<ScreenRect> screenRects;  // what the last frame changed on the screen
     bool software = false;
     // On a software rasteriser the vertices go as PlaceOnPixels placed them, drawn through
-    // `pixelsToClip` (see there).
-    std::vector<DrawVertex> placed;
+    // `pixelsToClip` (see there): the frame's list's are kept for DrawPieces to cut.
+    std::vector<DrawVertex> placed, placedSharp;
     Mat4 pixelsToClip;
-    void UploadVertices(const DrawList& list, GLenum usage, size_t bytes);
+    void UploadVertices(const DrawList& list, GLenum usage, size_t bytes, std::vector<DrawVertex>& placing);
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
     void KeepGround(const DrawList& list, bool resting);
@@ -470,7 +470,7 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
     if (!list.vertices.empty()) {
         const size_t bytes = list.vertices.size() * sizeof(DrawVertex);
         if (bytes > s.bufferBytes) s.bufferBytes = bytes + bytes / 2;  // room to grow
-        s.UploadVertices(list, GL_STREAM_DRAW, s.bufferBytes);
+        s.UploadVertices(list, GL_STREAM_DRAW, s.bufferBytes, s.placed);
     }
 
     // The world is drawn into the kept picture where it changed since the last frame (or
@@ -860,7 +860,7 @@ std::optional<ClipMap> GlRenderer::State::Zoom(const DrawList& list, Mat4& previ
         sharpList.viewProjection = list.viewProjection;
         sharpList.clearColor = list.clearColor;
         glBindBuffer(GL_ARRAY_BUFFER, sharpBuffer);
-        UploadVertices(sharpList, GL_STATIC_DRAW, sharpList.vertices.size() * sizeof(DrawVertex));
+        UploadVertices(sharpList, GL_STATIC_DRAW, sharpList.vertices.size() * sizeof(DrawVertex), placedSharp);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     }
     return map;
@@ -1208,15 +1208,16 @@ void GlRenderer::State::Project(const DrawList& list, size_t batch) {
 }
 
 // The bound buffer given `bytes` of storage (anything last frame's draws still read is orphaned
-// rather than waited for) and the vertices of `list`, placed on the pixels by the CPU on a
-// software rasteriser.
-void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_t bytes) {
+// rather than waited for) and the vertices of `list`, placed on the pixels by the CPU into
+// `placing` on a software rasteriser.
+void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_t bytes,
+                                       std::vector<DrawVertex>& placing) {
     const DrawVertex* vertices = list.vertices.data();
     if (software) {
-        PlaceOnPixels(list, width, height, placed);
+        PlaceOnPixels(list, width, height, placing);
         pixelsToClip = PixelsToClip(width, height);
         projection.reset();
-        vertices = placed.data();
+        vertices = placing.data();
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, usage);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(DrawVertex)), vertices);
