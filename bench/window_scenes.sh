@@ -5,10 +5,14 @@
 #
 #   bench/window_scenes.sh            # 600 timed frames a scene (the attack: 1,200)
 #   BENCH_CORES=0,1 BENCH_FRAMES=300 BENCH_BASELINE=0 bench/window_scenes.sh
+#   BENCH_AGAINST=../old/build/release/stockade bench/window_scenes.sh   # two binaries by turns
 #
 # The game, its X server and the sprite test all run under `taskset -c $BENCH_CORES` (default
 # 2,3) with LP_NUM_THREADS=2. BENCH_BASELINE=1 (the default) also times the rest, zoom and
 # attack scenes with STOCKADE_REDRAW_ALL=1, the renderer drawing every frame whole.
+# BENCH_AGAINST names another build of the game (an older commit's, say): then each scene is
+# played BENCH_TURNS times (default 3) by each binary in turn, this one first, and nothing else
+# is timed; the machine's noise then falls on both alike.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +21,8 @@ frames=${BENCH_FRAMES:-600}
 attack_frames=${BENCH_ATTACK_FRAMES:-$((frames * 2))}
 baseline=${BENCH_BASELINE:-1}
 game=$root/build/release/stockade
+against=${BENCH_AGAINST:-}
+turns=${BENCH_TURNS:-3}
 sprite_test=/usr/libexec/installed-tests/SDL2/testsprite2
 budget=16.7
 
@@ -25,6 +31,11 @@ budget=16.7
 if [ -z "${STOCKADE_BENCH_SESSION:-}" ]; then
     "$root/scripts/setup" bench
     (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j 6 >/dev/null)
+    if [ -n "$against" ]; then
+        against=$(realpath "$against")
+        [ -x "$against" ] || { echo "BENCH_AGAINST: no game at $against" >&2; exit 2; }
+        export BENCH_AGAINST=$against
+    fi
     export STOCKADE_BENCH_SESSION=1 LP_NUM_THREADS=2
     exec taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
 fi
@@ -113,19 +124,35 @@ echo "yardstick: testsprite2 --geometry 1280x720 500 in the same X session: $spr
 echo
 printf '%-34s %9s %9s %9s %9s %9s\n' scene median p99 worst "over $budget" "/ sprites"
 
-# One scene: NAME ARMY SCRIPT FRAMES [ENV...]; prints its line from --bench-frames' figures.
+# One scene: NAME ARMY SCRIPT FRAMES [ENV...]; prints its line from --bench-frames' figures,
+# played by $bin (the game built here unless said).
 scene() {
     local name=$1 army=$2 script=$3 n=$4
     shift 4
     local out args=(--data-dir "$(fresh "$army")" --seed 1 --size 1280x720 --bench-frames "$n")
     [ -n "$script" ] && args+=(--script "$work/$script")
-    out=$(env "$@" "$game" "${args[@]}" 2>/dev/null | grep '^frames ') || { echo "$name: the game failed" >&2; return 1; }
+    out=$(env "$@" "${bin:-$game}" "${args[@]}" 2>/dev/null | grep '^frames ') ||
+        { echo "$name: the game failed" >&2; return 1; }
     echo "$out" | awk -v name="$name" -v yard="$sprite_ms" '{
         for (i = 1; i <= NF; ++i) { if ($i == "median") m = $(i + 1); if ($i == "p99") p = $(i + 1);
                                     if ($i == "worst") w = $(i + 1); if ($i == "ms:") o = $(i + 1) }
         printf "%-34s %6.2f ms %6.2f ms %6.2f ms %9d %8.1fx\n", name, m, p, w, o, m / yard }'
 }
 
+if [ -n "$against" ]; then
+    echo "by turns, $turns each: \"now\" is $game, \"other\" is $against"
+    for spec in "home base at rest||" "panning (ground dragged)||pan.txt" "zooming (wheel in and out)||zoom.txt" \
+        "shop open, list dragged||shop.txt" "attack, 1,000 troops dropped|army|attack.txt"; do
+        IFS='|' read -r name army script <<<"$spec"
+        n=$frames
+        [ "$army" = army ] && n=$attack_frames
+        for ((t = 1; t <= turns; ++t)); do
+            bin=$game scene "$name, now" "$army" "$script" "$n"
+            bin=$against scene "$name, other" "$army" "$script" "$n"
+        done
+    done
+    exit 0
+fi
 scene "home base at rest" "" "" "$frames"
 scene "panning (ground dragged)" "" pan.txt "$frames"
 scene "zooming (wheel in and out)" "" zoom.txt "$frames"
