@@ -212,11 +212,12 @@ bool Apart(std::span<const ScreenRect> rects) {
     return true;
 }
 
-// Clip space from the window's pixels, for vertices PlaceOnPixels placed.
+// Clip space from the window's pixels, for vertices PlaceOnPixels placed (a window of no size,
+// minimised, has nothing placed in it).
 Mat4 PixelsToClip(int width, int height) {
     Mat4 m;
-    m.m[0][0] = 2.0f / static_cast<float>(width);
-    m.m[1][1] = 2.0f / static_cast<float>(height);
+    m.m[0][0] = 2.0f / static_cast<float>(std::max(width, 1));
+    m.m[1][1] = 2.0f / static_cast<float>(std::max(height, 1));
     m.m[3][0] = m.m[3][1] = -1;
     return m;
 }
