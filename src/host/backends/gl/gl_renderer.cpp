@@ -63,6 +63,16 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * uTint * vColor; }
 )";
 
+// The same for quads drawn as their pictures are, untinted: on a software rasteriser the
+// multiplies by white cost a tenth of a crowded frame.
+constexpr const char* kPlainFragmentShader = R"(
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 // A kept picture copied or drawn scaled: corners already in clip space, texels as they are. The
 // software rasteriser takes a program that only samples one picture, opaque, for a copy of
 // memory where it can, and runs the general one's multiplies on every pixel otherwise.
@@ -226,6 +236,12 @@ Mat4 PixelsToClip(int width, int height) {
 struct GlRenderer::State {
     GLuint program = 0;
     GLuint copyProgram = 0;  // kept pictures drawn as they are (kCopyFragmentShader)
+    // On a software rasteriser, quads whose picture and vertices are all white are drawn with
+    // kPlainFragmentShader, through pixelsToClip alone; `plain`: it is the one in use.
+    GLuint plainProgram = 0;
+    GLint plainViewProjectionAt = -1;
+    bool plain = false;
+    void Shade(bool plainQuads);
     GLint viewProjectionAt = -1;
     GLint tintAt = -1;
     float tint[4] = {1, 1, 1, 1};  // the tint the program holds now
@@ -386,6 +402,13 @@ bool GlRenderer::Init(std::string* error) {
     if (!s.copyProgram) return false;
     glUseProgram(s.copyProgram);
     glUniform1i(glGetUniformLocation(s.copyProgram, "uTexture"), 0);
+    if (s.software) {
+        s.plainProgram = Link(kVertexShader, kPlainFragmentShader, error);
+        if (!s.plainProgram) return false;
+        glUseProgram(s.plainProgram);
+        glUniform1i(glGetUniformLocation(s.plainProgram, "uTexture"), 0);
+        s.plainViewProjectionAt = glGetUniformLocation(s.plainProgram, "uViewProjection");
+    }
     glUseProgram(s.program);
     s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
     glUniform1i(glGetUniformLocation(s.program, "uTexture"), 0);
@@ -433,6 +456,7 @@ void GlRenderer::Shutdown() {
     if (s.vertexArray) glDeleteVertexArrays(1, &s.vertexArray);
     if (s.program) glDeleteProgram(s.program);
     if (s.copyProgram) glDeleteProgram(s.copyProgram);
+    if (s.plainProgram) glDeleteProgram(s.plainProgram);
     s = State{};
 }
 
@@ -466,6 +490,7 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
 #endif
     }
     glUseProgram(s.program);
+    s.plain = false;
     glBindVertexArray(s.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
     if (!list.vertices.empty()) {
@@ -934,7 +959,7 @@ void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPictu
     if (sampler) glBindSampler(0, sampler);
     glDrawArrays(GL_TRIANGLES, first, 6 * quads);
     if (sampler) glBindSampler(0, 0);
-    glUseProgram(program);
+    glUseProgram(plain ? plainProgram : program);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
 }
@@ -1219,6 +1244,9 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
         pixelsToClip = PixelsToClip(width, height);
         projection.reset();
         vertices = placing.data();
+        glUseProgram(plainProgram);
+        glUniformMatrix4fv(plainViewProjectionAt, 1, GL_FALSE, &pixelsToClip.m[0][0]);
+        glUseProgram(plain ? plainProgram : program);
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, usage);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(DrawVertex)), vertices);
@@ -1250,14 +1278,29 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
     if (!batch.texture || vertexCount == 0) return false;
     const GpuTexture* gpu = Upload(batch.texture);
     if (!gpu) return false;
-    Project(list, b);
     glBindTexture(GL_TEXTURE_2D, gpu->name);
-    SetTint(gpu->tint);
     // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
     bool opaque = gpu->opaque;
-    for (uint32_t v = 0; opaque && v < vertexCount; ++v) opaque = vertices[v].a == 255;
+    bool white = software && gpu->tint[0] == 1 && gpu->tint[1] == 1 && gpu->tint[2] == 1 && gpu->tint[3] == 1;
+    for (uint32_t v = 0; (opaque || white) && v < vertexCount; ++v) {
+        const DrawVertex& d = vertices[v];
+        opaque = opaque && d.a == 255;
+        white = white && d.r == 255 && d.g == 255 && d.b == 255 && d.a == 255;
+    }
+    Shade(white);
+    if (!white) {
+        Project(list, b);
+        SetTint(gpu->tint);
+    }
     SetBlending(!opaque);
     return true;
+}
+
+// Which program draws the next quads: the plain one for quads shown as their pictures are.
+void GlRenderer::State::Shade(bool plainQuads) {
+    if (plainQuads == plain) return;
+    plain = plainQuads;
+    glUseProgram(plain ? plainProgram : program);
 }
 
 // The GPU copy of a picture, made on its first use; null for a picture that cannot be drawn.
