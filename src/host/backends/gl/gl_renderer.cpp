@@ -1341,21 +1341,23 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     std::optional<std::array<uint8_t, 3>> oneColour = t.oneColour;
     if (!t.preparedForFiltering) oneColour = PrepareForFiltering(t.width, t.height, pixels).oneColour;
     const std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : oneColour;
-    if (colour) for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
 #ifndef STOCKADE_GLES
     if (software) {
         // The software rasteriser's quick paths read and write blue-green-red-alpha only, and
-        // take no swizzle: a one-colour picture goes as white under its alpha, as four bytes.
+        // take no swizzle: a one-colour picture goes as four bytes a texel too, every texel in
+        // its colour (so that no edge bleeds), and draws untinted with the plain shader.
+        const uint32_t bgr = colour ? (*colour)[2] | ((*colour)[1] << 8) | ((*colour)[0] << 16) : 0;
         for (size_t i = 0; i < pixels.size(); i += 4) {
             uint32_t p;  // red in its low byte, blue in byte 2
             std::memcpy(&p, &pixels[i], 4);
-            p = colour ? p | 0x00ffffffu : (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+            p = colour ? (p & 0xff000000u) | bgr : (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
             std::memcpy(&pixels[i], &p, 4);
         }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     } else
 #endif
     if (colour) {
+        for (int c = 0; c < 3; ++c) gpu.tint[c] = (*colour)[c] / 255.0f;
         // Shadows and glyphs: one colour under varying alpha. A quarter of the memory, and no
         // edge to bleed since every texel has the same colour.
 #ifdef STOCKADE_GLES
