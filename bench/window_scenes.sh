@@ -141,9 +141,9 @@ scene() {
 
 if [ -n "$against" ]; then
     echo "by turns, $turns each: \"now\" is $game, \"other\" is $against"
-    for spec in "home base at rest||" "panning (ground dragged)||pan.txt" "zooming (wheel in and out)||zoom.txt" \
+    for entry in "home base at rest||" "panning (ground dragged)||pan.txt" "zooming (wheel in and out)||zoom.txt" \
         "shop open, list dragged||shop.txt" "attack, 1,000 troops dropped|army|attack.txt"; do
-        IFS='|' read -r name army script <<<"$spec"
+        IFS='|' read -r name army script <<<"$entry"
         n=$frames
         [ "$army" = army ] && n=$attack_frames
         for ((t = 1; t <= turns; ++t)); do
