@@ -358,6 +358,7 @@ struct GlRenderer::State {
     GLuint piecesBuffer = 0;
     void KeepInterfaceUnder(const DrawList& list, bool whole);
     void DrawRange(const DrawList& list, size_t batch, uint32_t firstVertex, uint32_t vertexCount);
+    void DrawVertices(uint32_t first, uint32_t count);
     bool PrepareRange(const DrawList& list, size_t batch, const DrawVertex* vertices, uint32_t vertexCount);
     void Issued(uint32_t vertices);
     uint32_t issuedVertices = 0;  // handed to the driver since it was last told to start
@@ -1194,10 +1195,8 @@ void GlRenderer::State::DrawPieces(const DrawList& list, std::span<const ScreenR
             SetAttributes();
             bound = true;
         }
-        if (!PrepareRange(list, run.batch, &pieces[run.first], static_cast<uint32_t>(run.count))) continue;
-        for (size_t v = run.first, end = run.first + run.count; v < end; v += kMostVerticesADraw)
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(v), static_cast<GLsizei>(std::min<size_t>(kMostVerticesADraw, end - v)));
-        Issued(static_cast<uint32_t>(run.count));
+        const auto count = static_cast<uint32_t>(run.count);
+        if (PrepareRange(list, run.batch, &pieces[run.first], count)) DrawVertices(static_cast<uint32_t>(run.first), count);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
@@ -1254,10 +1253,16 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
 
 void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
     if (vertexCount == 0 || !PrepareRange(list, b, &list.vertices[firstVertex], vertexCount)) return;
-    const uint32_t most = software ? kMostVerticesADraw : vertexCount;
-    for (uint32_t v = firstVertex, end = firstVertex + vertexCount; v < end; v += most)
+    DrawVertices(firstVertex, vertexCount);
+}
+
+// Draws `count` vertices of the bound buffer from `first` on, in draws of kMostVerticesADraw
+// at most on a software rasteriser.
+void GlRenderer::State::DrawVertices(uint32_t first, uint32_t count) {
+    const uint32_t most = software ? kMostVerticesADraw : count;
+    for (uint32_t v = first, end = first + count; v < end; v += most)
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(v), static_cast<GLsizei>(std::min(most, end - v)));
-    Issued(vertexCount);
+    Issued(count);
 }
 
 // A software rasteriser starts on what it was given only when told to: a frame of a crowd
