@@ -171,4 +171,33 @@ TEST(FrameDamage, ScatteredChangesComeAsFewRectanglesAndWideOnesAsAWholeFrame) {
     EXPECT_TRUE(damage.Full()) << "drawn whole rather than in " << damage.Rects().size() << " pieces";
 }
 
+// Merging for fewer rectangles: near ones go together, far ones stay apart unless there are too
+// many, and every pixel that was covered stays covered.
+TEST(MergeRects, MergesWhatAddsLittleAndAsMuchAsTheCountNeeds) {
+    const std::vector<ScreenRect> three{{0, 0, 16, 16}, {20, 0, 36, 16}, {600, 400, 616, 416}};
+    struct Case {
+        size_t maxRects;
+        long freeArea;
+        std::vector<ScreenRect> merged;
+    } cases[] = {
+        {8, -1, three},                                             // nothing is free: as they were
+        {8, 64, {{0, 0, 36, 16}, {600, 400, 616, 416}}},            // the near pair's gap is 64 pixels
+        {8, 256 * 256, {{0, 0, 36, 16}, {600, 400, 616, 416}}},     // the far one would add ~250,000
+        {1, 64, {{0, 0, 616, 416}}},                                // one copy at most: all in one
+        {2, -1, {{0, 0, 36, 16}, {600, 400, 616, 416}}},            // two at most: the cheaper merge
+    };
+    for (const Case& c : cases) {
+        std::vector<ScreenRect> rects = three;
+        MergeRects(rects, c.maxRects, c.freeArea);
+        ASSERT_EQ(rects.size(), c.merged.size()) << c.maxRects << " at most, " << c.freeArea << " free";
+        for (size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i].x0, c.merged[i].x0);
+            EXPECT_EQ(rects[i].y0, c.merged[i].y0);
+            EXPECT_EQ(rects[i].x1, c.merged[i].x1);
+            EXPECT_EQ(rects[i].y1, c.merged[i].y1);
+        }
+        for (const ScreenRect& r : three) EXPECT_TRUE(Covers(rects, r.x0, r.y0) && Covers(rects, r.x1 - 1, r.y1 - 1));
+    }
+}
+
 }  // namespace

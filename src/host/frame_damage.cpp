@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr uint32_t kQuadVertices = 6;
@@ -246,15 +247,20 @@ void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size
                 rects.push_back(run);
         }
     }
-    while (rects.size() > maxRects) {
+    MergeRects(rects, maxRects, std::numeric_limits<long>::min());
+}
+
+void MergeRects(std::vector<ScreenRect>& rects, size_t maxRects, long freeArea) {
+    while (rects.size() > 1) {
         size_t bestA = 0, bestB = 1;
-        long bestCost = -1;
+        long bestCost = std::numeric_limits<long>::max();
         for (size_t a = 0; a < rects.size(); ++a)
             for (size_t b = a + 1; b < rects.size(); ++b) {
                 const long cost =
                     static_cast<long>(Union(rects[a], rects[b]).Area()) - rects[a].Area() - rects[b].Area();
-                if (bestCost < 0 || cost < bestCost) bestCost = cost, bestA = a, bestB = b;
+                if (cost < bestCost) bestCost = cost, bestA = a, bestB = b;
             }
+        if (rects.size() <= maxRects && bestCost > freeArea) return;
         rects[bestA] = Union(rects[bestA], rects[bestB]);
         rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
     }

@@ -41,6 +41,10 @@ struct ScreenRect {
 // (reusing its memory).
 void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size_t maxRects,
                   std::vector<ScreenRect>& out);
+// Merges pairs of `rects` into the rectangle around both, the pair that adds the least area
+// first, until at most `maxRects` are left and any further merge would add more than
+// `freeArea` pixels.
+void MergeRects(std::vector<ScreenRect>& rects, size_t maxRects, long freeArea);
 
 class FrameDamage {
 public:

@@ -4,7 +4,13 @@
 #include <epoxy/egl.h>
 #include <epoxy/glx.h>
 
+#include <vector>
+
 namespace {
+// What a copy of the back buffer's rectangles is worth merging for (see CopyRects).
+constexpr size_t kMostCopies = 8;
+constexpr long kCopyArea = 256 * 256;
+
 // SDL draws through GLX on X11 unless told otherwise, and through EGL everywhere else.
 bool OnGlx(std::string_view videoDriver) {
     return videoDriver == "x11" && glXGetCurrentContext() && glXGetCurrentDisplay() && glXGetCurrentDrawable();
@@ -48,7 +54,13 @@ bool BackBuffer::CanCopyRects(std::string_view videoDriver) {
 void BackBuffer::CopyRects(std::span<const ScreenRect> rects) {
     Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
-    for (const ScreenRect& r : rects)
+    // Every copy waits for the X server to take it (a round trip, after the driver has finished
+    // drawing): a crowded frame's fifty rectangles cost more in waiting than copying the pixels
+    // between them would. So they are merged while a merge adds no more than kCopyArea pixels,
+    // and into kMostCopies at most.
+    std::vector<ScreenRect> copies(rects.begin(), rects.end());
+    MergeRects(copies, kMostCopies, kCopyArea);
+    for (const ScreenRect& r : copies)
         if (!r.Empty()) glXCopySubBufferMESA(display, drawable, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
 }
 

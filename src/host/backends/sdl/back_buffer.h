@@ -18,7 +18,7 @@ int Age(std::string_view videoDriver);
 // Whether CopyRects works with the current context.
 bool CanCopyRects(std::string_view videoDriver);
 // Shows these rectangles of the back buffer (pixels, bottom-left origin) in the window,
-// leaving the back buffer as it is.
+// leaving the back buffer as it is; rectangles near one another go in one copy.
 void CopyRects(std::span<const ScreenRect> rects);
 // The size the window system gives the current drawable now (GLX), which lags the window's own
 // for a while after it changes size; {0, 0} when it cannot tell.
