@@ -948,12 +948,15 @@ int FrontQuadWithInkAt(const Camera& camera, Vec2 screen, std::span<const QuadRe
 // How far apart (in pixels) a quad's corners may be and still be taken as one column or row.
 constexpr float kSameLine = 1.0f / 64;
 
+bool ExactlyUpright(const DrawVertex* v) {
+    return v[0].x == v[1].x && v[2].x == v[5].x && v[0].y == v[5].y && v[1].y == v[2].y && v[0].u == v[1].u &&
+           v[2].u == v[5].u && v[0].v == v[5].v && v[1].v == v[2].v &&
+           std::memcmp(&v[0], &v[3], sizeof(DrawVertex)) == 0 && std::memcmp(&v[2], &v[4], sizeof(DrawVertex)) == 0;
+}
+
 bool CutQuad(const DrawVertex* quad, float x0, float y0, float x1, float y1, DrawVertex* out) {
     const DrawVertex* v = quad;
-    if (!(v[0].x == v[1].x && v[2].x == v[5].x && v[0].y == v[5].y && v[1].y == v[2].y && v[0].u == v[1].u &&
-          v[2].u == v[5].u && v[0].v == v[5].v && v[1].v == v[2].v && std::memcmp(&v[0], &v[3], sizeof(DrawVertex)) == 0 &&
-          std::memcmp(&v[2], &v[4], sizeof(DrawVertex)) == 0))
-        return false;
+    if (!ExactlyUpright(v)) return false;
     // The span a..b (either way round) cut to lo..hi, and where the cut ends lie along it.
     struct Cut {
         float a, b, ta, tb;
@@ -985,7 +988,8 @@ bool CutQuad(const DrawVertex* quad, float x0, float y0, float x1, float y1, Dra
     return true;
 }
 
-void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out) {
+void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out,
+                   const std::function<void(size_t batch, std::span<DrawVertex> vertices)>& squared) {
     out.resize(list.vertices.size());
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const auto place = [&](const Mat4& m, const DrawVertex& v, DrawVertex& o) {
@@ -997,10 +1001,12 @@ void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<Draw
         o.y = (y / cw * 0.5f + 0.5f) * h;
         o.z = 0;
     };
+    const auto grid = [](float a) { return std::round(a * 256) / 256; };
     for (size_t b = 0; b < list.batches.size(); ++b) {
         const Mat4& m = b < list.uiFirstBatch ? list.viewProjection : list.uiProjection;
         const DrawBatch& batch = list.batches[b];
-        for (uint32_t q = batch.firstVertex; q + 6 <= batch.firstVertex + batch.vertexCount; q += 6) {
+        const uint32_t end = batch.firstVertex + batch.vertexCount;
+        for (uint32_t q = batch.firstVertex; q + 6 <= end; q += 6) {
             // A quad's corners go bottom-left, top-left, top-right, bottom-left, top-right,
             // bottom-right.
             const DrawVertex* v = &list.vertices[q];
@@ -1012,16 +1018,19 @@ void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<Draw
                                  std::memcmp(&v[0], &v[3], sizeof(DrawVertex)) == 0 &&
                                  std::memcmp(&v[2], &v[4], sizeof(DrawVertex)) == 0;
             if (!upright) continue;
-            // Squared on the corners' first places; then cut.
-            o[1].x = o[0].x;
-            o[5].x = o[2].x;
-            o[5].y = o[0].y;
-            o[1].y = o[2].y;
+            // Squared on the corners' first places.
+            o[0].x = o[1].x = grid(o[0].x);
+            o[2].x = o[5].x = grid(o[2].x);
+            o[0].y = o[5].y = grid(o[0].y);
+            o[1].y = o[2].y = grid(o[1].y);
             o[3] = o[0];
             o[4] = o[2];
+        }
+        if (squared) squared(b, std::span(out).subspan(batch.firstVertex, batch.vertexCount));
+        for (uint32_t q = batch.firstVertex; q + 6 <= end; q += 6) {
             DrawVertex square[6];
-            std::copy(o, o + 6, square);
-            CutQuad(square, 0, 0, w, h, o);
+            std::copy(&out[q], &out[q] + 6, square);
+            CutQuad(square, 0, 0, w, h, &out[q]);  // leaves any other quad as it is
         }
     }
 }

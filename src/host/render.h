@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -225,12 +226,21 @@ Mat4 PlacedOnWholePixels(const Mat4& world, const Mat4& viewProjection, int widt
 // corners share rows and columns exactly and lie inside the window (a vertex outside sends
 // the whole draw down a slower path that clips). So every quad the view keeps upright, as it
 // keeps nearly all, has its corners squared (they are off by rounding alone) and is cut to the
-// window, its texture coordinates cut with it; one wholly outside is left without area. Any
-// other quad keeps its corners as they are. `out` is resized to the list's vertices.
-void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out);
-// The six vertices of an exactly upright quad (as PlaceOnPixels leaves one) cut to the
-// rectangle x0..x1 x y0..y1, texture coordinates and all, into `out`; with no part inside, six
-// vertices in one place. False, writing nothing, for a quad that is not exactly upright.
+// window, its texture coordinates cut with it; one wholly outside is left without area. Its
+// corners also go to the nearest 1/256th of a pixel (the rasteriser's own grid), so that copies
+// of one picture anywhere on the screen meet the pixels alike. Any other quad keeps its corners
+// as they are. `out` is resized to the list's vertices. `squared`, when given, sees each batch's
+// vertices once its quads are squared and before any is cut, and may move their texture
+// coordinates (see ScaledCells).
+void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out,
+                   const std::function<void(size_t batch, std::span<DrawVertex> vertices)>& squared = {});
+// Whether six vertices make an exactly upright quad, as PlaceOnPixels squares one: its two
+// triangles share their corners bit for bit, its sides are rows and columns, and its texture
+// coordinates run along them.
+bool ExactlyUpright(const DrawVertex* quad);
+// The six vertices of an exactly upright quad cut to the rectangle x0..x1 x y0..y1, texture
+// coordinates and all, into `out`; with no part inside, six vertices in one place. False,
+// writing nothing, for a quad that is not exactly upright.
 bool CutQuad(const DrawVertex* quad, float x0, float y0, float x1, float y1, DrawVertex* out);
 
 // Collects every visible renderer of the current engine seen by `camera` into `out`

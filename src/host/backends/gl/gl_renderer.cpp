@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/backends/gl/scaled_cells.h"
 #include "host/frame_damage.h"
 #include "host/frame_notes.h"
 #include "host/log.h"
@@ -189,6 +190,13 @@ constexpr uint32_t kMostVerticesADraw = 4092;
 constexpr int kAges = 3;
 
 bool SameView(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
+// Whether two views draw the world at one scale, seen the same way (they may differ by a pan).
+bool SameScale(const Mat4& a, const Mat4& b) {
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (a.m[c][r] != b.m[c][r]) return false;
+    return true;
+}
 
 // How one orthographic view's clip space maps onto another's that sees the world the same way
 // but for a scale and a move across the screen (a zoom): x' = scale.x * x + offset.x.
@@ -322,6 +330,22 @@ struct GlRenderer::State {
     std::vector<DrawVertex> placed, placedSharp;
     Mat4 pixelsToClip;
     void UploadVertices(const DrawList& list, GLenum usage, size_t bytes, std::vector<DrawVertex>& placing);
+    // There, too, the world's pictures drawn at other sizes than their own are drawn from copies
+    // at those sizes (see ScaledCells), while the view keeps its scale: `scaledBatches` marks
+    // the batches of `scaledList` (the frame's) drawn from the atlas. `cellSources`: the batch
+    // each of the frame's new copies is of.
+    ScaledCells cells;
+    KeptPicture cellAtlas;
+    bool cellAtlasRefused = false;
+    GLuint cellBuffer = 0;
+    const DrawList* scaledList = nullptr;
+    std::vector<uint8_t> scaledBatches;
+    std::vector<ScaledCells::Slot> cellSlots;
+    std::vector<size_t> cellSources;
+    std::vector<DrawVertex> cellQuads;
+    bool StartCells();
+    void ScaleCells(const DrawList& list, size_t batch, std::span<DrawVertex> vertices, bool copies);
+    void DrawNewCells(const DrawList& list);
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
     void KeepGround(const DrawList& list, bool resting);
@@ -446,6 +470,8 @@ void GlRenderer::Shutdown() {
     for (KeptPicture& p : s.pictures) s.FreePicture(p);
     s.FreePicture(s.under);
     s.FreePicture(s.ground);
+    s.FreePicture(s.cellAtlas);
+    if (s.cellBuffer) glDeleteBuffers(1, &s.cellBuffer);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
     s.textures.clear();
     if (s.vertexBuffer) glDeleteBuffers(1, &s.vertexBuffer);
@@ -1239,7 +1265,18 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
                                        std::vector<DrawVertex>& placing) {
     const DrawVertex* vertices = list.vertices.data();
     if (software) {
-        PlaceOnPixels(list, width, height, placing);
+        // Copies are made only for the frame's own list while the view keeps its scale: not
+        // for a zoom under way, nor the sharp picture it ends with, which are drawn once.
+        const bool frames = &placing == &placed;
+        const bool scaling = frames && !zooming && SameScale(list.viewProjection, lastView) && StartCells();
+        if (frames) {
+            scaledList = scaling ? &list : nullptr;
+            scaledBatches.assign(scaling ? list.batches.size() : 0, 0);
+        }
+        PlaceOnPixels(list, width, height, placing, [&](size_t batch, std::span<DrawVertex> vertices) {
+            ScaleCells(list, batch, vertices, scaling);
+        });
+        if (scaling) DrawNewCells(list);
         pixelsToClip = PixelsToClip(width, height);
         projection.reset();
         vertices = placing.data();
@@ -1249,6 +1286,111 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, usage);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(DrawVertex)), vertices);
+}
+
+// The atlas of copies ready for a frame: made on first need, and cleared when ScaledCells
+// empties it. False when the driver refuses it (the pictures are then drawn as they are).
+bool GlRenderer::State::StartCells() {
+    if (cellAtlasRefused) return false;
+    constexpr int side = ScaledCells::kSide;
+    const bool made = cellAtlas.framebuffer != 0;
+    if (!made) {
+        glGenFramebuffers(1, &cellAtlas.framebuffer);
+        glGenTextures(1, &cellAtlas.color);
+        glGenBuffers(1, &cellBuffer);
+        glBindTexture(GL_TEXTURE_2D, cellAtlas.color);
+#ifndef STOCKADE_GLES
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+#else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#endif
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (cells.BeginFrame() || !made) {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, cellAtlas.framebuffer);
+        if (!made) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cellAtlas.color, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+                FreePicture(cellAtlas);
+                cellAtlasRefused = true;
+                return false;
+            }
+        }
+        const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    }
+    return true;
+}
+
+// PlaceOnPixels' squared quads of one batch of the world settled (see ScaledCells) and, with
+// `copies`, moved to their copies in the atlas when all of them have one: a batch is drawn
+// from one picture.
+void GlRenderer::State::ScaleCells(const DrawList& list, size_t b, std::span<DrawVertex> vertices, bool copies) {
+    const DrawBatch& batch = list.batches[b];
+    if (b >= list.uiFirstBatch || !batch.texture) return;
+    cellSlots.clear();
+    bool all = copies;
+    for (size_t q = 0; q + 6 <= vertices.size(); q += 6) {
+        ScaledCells::Settle(&vertices[q]);
+        if (!all) continue;
+        ScaledCells::Slot slot;
+        all = cells.Find(batch.texture->id, &vertices[q], slot) == ScaledCells::Found::YES;
+        cellSlots.push_back(slot);
+        cellSources.resize(cells.NewCopies().size(), b);
+    }
+    if (!all) return;
+    for (size_t i = 0; i < cellSlots.size(); ++i) ScaledCells::Redirect(&vertices[i * 6], cellSlots[i]);
+    scaledBatches[b] = 1;
+}
+
+// The copies this frame's quads found missing, drawn into the atlas: filtered from their
+// pictures as the frame would filter them, and without blending, so that each holds the
+// texels the frame would have blended. One draw for each batch's.
+void GlRenderer::State::DrawNewCells(const DrawList& list) {
+    const std::vector<ScaledCells::NewCopy>& copies = cells.NewCopies();
+    if (copies.empty()) return;
+    cellQuads.clear();
+    for (const ScaledCells::NewCopy& c : copies) cellQuads.insert(cellQuads.end(), c.quad, c.quad + 6);
+    GLint framebuffer = 0, arrayBuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, cellAtlas.framebuffer);
+    glViewport(0, 0, ScaledCells::kSide, ScaledCells::kSide);
+    SetBlending(false);
+    Shade(true);
+    const Mat4 atlas = PixelsToClip(ScaledCells::kSide, ScaledCells::kSide);
+    glUniformMatrix4fv(plainViewProjectionAt, 1, GL_FALSE, &atlas.m[0][0]);
+    glBindBuffer(GL_ARRAY_BUFFER, cellBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cellQuads.size() * sizeof(DrawVertex)), cellQuads.data(),
+                 GL_STREAM_DRAW);
+    SetAttributes();
+    for (size_t first = 0, end = 0; first < copies.size(); first = end) {
+        end = first;
+        while (end < copies.size() && cellSources[end] == cellSources[first]) ++end;
+        if (const GpuTexture* gpu = Upload(list.batches[cellSources[first]].texture)) {
+            glBindTexture(GL_TEXTURE_2D, gpu->name);
+            DrawVertices(static_cast<uint32_t>(first * 6), static_cast<uint32_t>((end - first) * 6));
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(0, 0, width, height);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    SetAttributes();
+    cells.CopiesMade();
+    cellSources.clear();
 }
 
 void GlRenderer::State::DrawRange(const DrawList& list, size_t b, uint32_t firstVertex, uint32_t vertexCount) {
@@ -1283,7 +1425,8 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
     if (!batch.texture || vertexCount == 0) return false;
     const GpuTexture* gpu = Upload(batch.texture);
     if (!gpu) return false;
-    glBindTexture(GL_TEXTURE_2D, gpu->name);
+    const bool scaled = &list == scaledList && b < scaledBatches.size() && scaledBatches[b];
+    glBindTexture(GL_TEXTURE_2D, scaled ? cellAtlas.color : gpu->name);
     // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
     bool opaque = gpu->opaque;
     bool white = software && gpu->tint[0] == 1 && gpu->tint[1] == 1 && gpu->tint[2] == 1 && gpu->tint[3] == 1;
