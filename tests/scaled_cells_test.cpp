@@ -78,6 +78,39 @@ TEST(ScaledCells, AQuadDrawnFromItsCopyShowsEveryPixelAsItsPictureWould) {
     }
 }
 
+// A turned quad (a billboard) is copied where it lies within its pixels and drawn as the
+// upright rectangle of those pixels, texel for texel: still exactly upright, so quick to fill.
+TEST(ScaledCells, ATurnedQuadIsDrawnAsTheRectangleAroundItsCopy) {
+    ScaledCells cells;
+    cells.BeginFrame();
+    Quad q = Upright(0, 0, 0, 0);
+    const float xs[6] = {10.3f, 30.6f, 70.2f, 10.3f, 70.2f, 49.9f}, ys[6] = {20.1f, 45.7f, 35.2f, 20.1f, 35.2f, 9.6f};
+    for (int k = 0; k < 6; ++k) q[k].x = xs[k], q[k].y = ys[k];
+    const Quad drawn = q;
+    ScaledCells::Slot slot;
+    ASSERT_FALSE(ScaledCells::Settle(q.data()));
+    ASSERT_EQ(cells.Find(3, q.data(), slot), ScaledCells::Found::YES);
+    ASSERT_EQ(cells.NewCopies().size(), 1u);
+    for (int k = 0; k < 6; ++k) {  // moved by whole pixels, from the pixel (10, 9)
+        EXPECT_EQ(cells.NewCopies()[0].quad[k].x - static_cast<float>(slot.x), drawn[k].x - 10);
+        EXPECT_EQ(cells.NewCopies()[0].quad[k].y - static_cast<float>(slot.y), drawn[k].y - 9);
+    }
+    ScaledCells::Redirect(q.data(), slot);
+    ASSERT_TRUE(ExactlyUpright(q.data()));
+    EXPECT_EQ(q[0].x, 10);
+    EXPECT_EQ(q[0].y, 9);
+    EXPECT_EQ(q[2].x, 71);
+    EXPECT_EQ(q[2].y, 46);
+    EXPECT_EQ(q[2].r, 200) << "its colour kept";
+    const auto [u, v] = UvAt(q.data(), 10.5f, 9.5f);
+    EXPECT_FLOAT_EQ(u * ScaledCells::kSide, static_cast<float>(slot.x) + 0.5f);
+    EXPECT_FLOAT_EQ((1 - v) * ScaledCells::kSide, static_cast<float>(slot.y) + 0.5f);
+
+    Quad uneven = drawn;  // shaded unevenly: a rectangle could not shade it so
+    uneven[1].r = 100;
+    EXPECT_EQ(cells.Find(3, uneven.data(), slot), ScaledCells::Found::NOT_KEPT);
+}
+
 TEST(ScaledCells, ACrowdSharesCopiesThatAreMadeAFewAFrameUntilTheAtlasIsFull) {
     ScaledCells cells;
     cells.BeginFrame();

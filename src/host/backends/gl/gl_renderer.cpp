@@ -339,6 +339,9 @@ struct GlRenderer::State {
     bool cellAtlasRefused = false;
     GLuint cellBuffer = 0;
     const DrawList* scaledList = nullptr;
+    // kFromCopiesBlended: a turned quad among them is drawn as the rectangle around it, whose
+    // corners are transparent even where its picture is opaque.
+    enum : uint8_t { kAsThey, kFromCopies, kFromCopiesBlended };
     std::vector<uint8_t> scaledBatches;
     std::vector<ScaledCells::Slot> cellSlots;
     std::vector<size_t> cellSources;
@@ -1271,7 +1274,7 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
         const bool scaling = frames && !zooming && SameScale(list.viewProjection, lastView) && StartCells();
         if (frames) {
             scaledList = scaling ? &list : nullptr;
-            scaledBatches.assign(scaling ? list.batches.size() : 0, 0);
+            scaledBatches.assign(scaling ? list.batches.size() : 0, kAsThey);
         }
         PlaceOnPixels(list, width, height, placing, [&](size_t batch, std::span<DrawVertex> vertices) {
             ScaleCells(list, batch, vertices, scaling);
@@ -1339,9 +1342,9 @@ void GlRenderer::State::ScaleCells(const DrawList& list, size_t b, std::span<Dra
     const DrawBatch& batch = list.batches[b];
     if (b >= list.uiFirstBatch || !batch.texture) return;
     cellSlots.clear();
-    bool all = copies;
+    bool all = copies, turned = false;
     for (size_t q = 0; q + 6 <= vertices.size(); q += 6) {
-        ScaledCells::Settle(&vertices[q]);
+        turned = !ScaledCells::Settle(&vertices[q]) || turned;
         if (!all) continue;
         ScaledCells::Slot slot;
         all = cells.Find(batch.texture->id, &vertices[q], slot) == ScaledCells::Found::YES;
@@ -1350,7 +1353,7 @@ void GlRenderer::State::ScaleCells(const DrawList& list, size_t b, std::span<Dra
     }
     if (!all) return;
     for (size_t i = 0; i < cellSlots.size(); ++i) ScaledCells::Redirect(&vertices[i * 6], cellSlots[i]);
-    scaledBatches[b] = 1;
+    scaledBatches[b] = turned ? kFromCopiesBlended : kFromCopies;
 }
 
 // The copies this frame's quads found missing, drawn into the atlas: filtered from their
@@ -1425,10 +1428,10 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
     if (!batch.texture || vertexCount == 0) return false;
     const GpuTexture* gpu = Upload(batch.texture);
     if (!gpu) return false;
-    const bool scaled = &list == scaledList && b < scaledBatches.size() && scaledBatches[b];
-    glBindTexture(GL_TEXTURE_2D, scaled ? cellAtlas.color : gpu->name);
+    const uint8_t scaled = &list == scaledList && b < scaledBatches.size() ? scaledBatches[b] : kAsThey;
+    glBindTexture(GL_TEXTURE_2D, scaled != kAsThey ? cellAtlas.color : gpu->name);
     // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
-    bool opaque = gpu->opaque;
+    bool opaque = gpu->opaque && scaled != kFromCopiesBlended;
     bool white = software && gpu->tint[0] == 1 && gpu->tint[1] == 1 && gpu->tint[2] == 1 && gpu->tint[3] == 1;
     for (uint32_t v = 0; (opaque || white) && v < vertexCount; ++v) {
         const DrawVertex& d = vertices[v];

@@ -12,19 +12,24 @@
 //   for (const ScaledCells::NewCopy& c : cells.NewCopies()) ...draw c.quad of c.texture into the atlas...
 //   cells.CopiesMade();
 //
-// A quad is taken as the frame draws it: six vertices on the window's pixels, exactly upright
-// (ExactlyUpright). Settled, its corner goes to the nearest half pixel and its size to the
-// nearest 1/16th (a troop is drawn up to a quarter of a pixel from where it stands), so that a
-// crowd shares a few copies of each cell. Its copy is what the same quad moved by whole pixels
-// into the atlas draws there, with the same filtering: it covers the same pixels and shows them
-// the same. The quad then takes its texture coordinates from there, where each pixel it covers
-// meets one texel at its centre. Every upright quad of the world is settled, whether it is
-// drawn from a copy or not, so that the two draw it in one place.
+// A quad is taken as the frame draws it: six vertices on the window's pixels. An exactly upright
+// one (ExactlyUpright) is settled first: its corner goes to the nearest half pixel and its size
+// to the nearest 1/16th (a troop is drawn up to a quarter of a pixel from where it stands), so
+// that a crowd shares a few copies of each cell. Its copy is what the same quad moved by whole
+// pixels into the atlas draws there, with the same filtering: it covers the same pixels and
+// shows them the same. The quad then takes its texture coordinates from there, where each pixel
+// it covers meets one texel at its centre. Every upright quad of the world is settled, whether
+// it is drawn from a copy or not, so that the two draw it in one place.
+//
+// A turned quad (a billboard standing in the iso view) is copied the same way, and then drawn
+// as the upright rectangle around it, transparent where it is not: the rasteriser takes any
+// tile that holds a single triangle of another shape down its slow path, whatever else that
+// tile holds, and a billboard in a crowd holds up every troop drawn over it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -41,15 +46,15 @@ public:
     static constexpr uint64_t kFramesBetweenEmptyings = 120;
 
     enum class Found {
-        YES,      // the copy is there (or made now, in NewCopies())
-        NOT_KEPT, // the quad is not exactly upright, or too large
-        NO_ROOM,  // the atlas is full
-        LATER,    // this frame's new copies are made
+        YES,       // the copy is there (or made now, in NewCopies())
+        NOT_KEPT,  // the quad is too large, or shaded unevenly (its corners' colours differ)
+        NO_ROOM,   // the atlas is full
+        LATER,     // this frame's new copies are made
     };
-    // Where a copy lies: the corner of its quad nearest the atlas's origin, in atlas pixels
-    // (rows from the bottom of what is drawn into it).
+    // Where a copy lies: the atlas pixel (rows from the bottom of what is drawn into it) of the
+    // first pixel the quad reaches into, its left and bottom.
     struct Slot {
-        float x = 0, y = 0;
+        int x = 0, y = 0;
     };
     struct NewCopy {
         uint64_t texture = 0;  // the picture's id
@@ -62,20 +67,22 @@ public:
     // The start of a frame. True when the atlas was emptied (it was found full, and not emptied
     // lately): what was drawn into it must be cleared.
     bool BeginFrame();
-    // The copy of the settled `quad` of picture `texture`: YES with its slot, the copy queued
-    // in NewCopies() when there was none.
+    // The copy of `quad` (settled, when upright) of picture `texture`: YES with its slot, the
+    // copy queued in NewCopies() when there was none.
     Found Find(uint64_t texture, const DrawVertex* quad, Slot& slot);
-    // `quad`'s texture coordinates moved to its copy at `slot` (as Find gave it).
+    // `quad` drawn from its copy at `slot` (as Find gave it): its texture coordinates moved
+    // there, and a turned quad made the upright rectangle around it.
     static void Redirect(DrawVertex* quad, const Slot& slot);
     const std::vector<NewCopy>& NewCopies() const { return _new; }
     void CopiesMade() { _new.clear(); }
     size_t Size() const { return _cells.size(); }
 
 private:
+    // A quad's picture, and its four corners from the first pixel it reaches into: their places
+    // in 1/256ths of a pixel and their texture coordinates' bits.
     struct Key {
         uint64_t texture;
-        uint32_t u0, u1, v0, v1;  // the texture coordinates at the left, right, bottom and top, as bits
-        int32_t x, y, w, h;    // the quad's place within its first pixel, and its size, in 1/16ths
+        std::array<uint32_t, 16> corners;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
