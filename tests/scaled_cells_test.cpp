@@ -128,6 +128,7 @@ TEST(ScaledCells, ACrowdSharesCopiesThatAreMadeAFewAFrameUntilTheAtlasIsFull) {
 
     // Cells of many pictures: a frame makes kNewPixelsAFrame of them (one at least) and leaves
     // the rest for later.
+    EXPECT_FALSE(cells.BeginFrame());
     const Quad big = Upright(0, 0, 400, 400);
     int made = 0, later = 0;
     for (uint64_t t = 100; t < 140; ++t) {

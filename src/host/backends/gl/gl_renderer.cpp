@@ -279,7 +279,7 @@ struct GlRenderer::State {
     // as they are and the view rests: the ground and what lies flat on it under everything that
     // moves. A damaged rectangle of the world starts from it rather than from the clear colour,
     // and draws only the quads after them. 0: not in use.
-    KeptPicture ground;
+    KeptPicture ground, groundMoved;  // the second: the one a pan moves it into
     size_t groundQuads = 0;
     size_t steadyGround = 0;  // the first quads that stayed as they are for `steadyGroundFrames`
     int steadyGroundFrames = 0;
@@ -352,6 +352,7 @@ struct GlRenderer::State {
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
     void KeepGround(const DrawList& list, bool resting);
+    bool ScrollGround(const DrawList& list);
     bool Cover(const DrawList& list);
     void DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects);
     bool Compose(const DrawList& list, bool whole, int backBufferAge);
@@ -473,6 +474,7 @@ void GlRenderer::Shutdown() {
     for (KeptPicture& p : s.pictures) s.FreePicture(p);
     s.FreePicture(s.under);
     s.FreePicture(s.ground);
+    s.FreePicture(s.groundMoved);
     s.FreePicture(s.cellAtlas);
     if (s.cellBuffer) glDeleteBuffers(1, &s.cellBuffer);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
@@ -501,22 +503,32 @@ void GlRenderer::BeginFrame(int width, int height) {
 bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
     State& s = *_s;
     if (++s.frame % kSweepEveryFrames == 0) {
+        bool freed = false;
         for (auto it = s.textures.begin(); it != s.textures.end();) {
             if (it->second.source.expired()) {
                 glDeleteTextures(1, &it->second.name);
                 it = s.textures.erase(it);
+                freed = true;
             } else {
                 ++it;
             }
         }
+        const auto let = [&](KeptPicture& p, bool go) {
+            if (!go || !p.framebuffer) return;
+            s.FreePicture(p);
+            freed = true;
+        };
         // The picture a pan moves into is let go once the view has rested a while.
-        if (!s.scrolledSinceSweep && !s.zooming) s.FreePicture(s.pictures[1 - s.current]);
-        if (!s.underQuads) s.FreePicture(s.under);
-        if (!s.groundQuads) s.FreePicture(s.ground);
+        let(s.pictures[1 - s.current], !s.scrolledSinceSweep && !s.zooming);
+        let(s.under, !s.underQuads);
+        let(s.ground, !s.groundQuads);
+        let(s.groundMoved, !s.groundQuads || !s.scrolledSinceSweep);
         s.scrolledSinceSweep = false;
 #ifdef __GLIBC__
-        // What the driver let go of since (pictures, a frame's working memory) goes back too.
-        malloc_trim(0);
+        // What they held goes back to the system. Only then: giving back the driver's working
+        // memory of the frames too takes the allocator 10-20 ms in a crowded attack, and the
+        // next frames take it again.
+        if (freed) malloc_trim(0);
 #endif
     }
     glUseProgram(s.program);
@@ -584,9 +596,9 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     const bool follows = keptValid && SameView(keptView, previousView);
     keptView = list.viewProjection;
     keptValid = true;
-    // A frame that changed too much to patch still keeps its ground while the view rests (a
-    // crowd moving over it); one seen another way has no unchanged quads to keep.
-    const bool resting = follows && !damage.Scrolled() && !redrawAll;
+    // A frame that changed too much to patch still keeps its ground (a crowd moving over it),
+    // moved along by a pan or a shake; one seen another way has no unchanged quads to keep.
+    const bool resting = follows && !redrawAll && ScrollGround(list);
     KeepGround(list, resting);
     const bool hidden = Cover(list);
     if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && (anyStale || !KeepPicture(moved)))) {
@@ -648,6 +660,25 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     }
     DrawWorldWithin(list, worldRects);
     return damage.Scrolled();
+}
+
+// The kept ground moved along by the frame's pan into the other picture of it, and the edges the
+// move uncovered drawn there (a camera shaken as buildings fall pans every frame, and the
+// ground, one turned quad, is slow to draw anywhere). False when it cannot follow.
+bool GlRenderer::State::ScrollGround(const DrawList& list) {
+    if (!damage.Scrolled() || !groundQuads) return true;
+    if (!KeepPicture(groundMoved)) return false;
+    const auto [dx, dy] = damage.Scroll();
+    const int w = width, h = height;
+    Copy(ground.framebuffer, groundMoved.framebuffer, {0, 0, w, h}, dx, dy);
+    std::swap(ground, groundMoved);
+    glEnable(GL_SCISSOR_TEST);
+    const ScreenRect edges[] = {{0, 0, std::clamp(dx, 0, w), h}, {std::clamp(w + dx, 0, w), 0, w, h},
+                                {0, 0, w, std::clamp(dy, 0, h)}, {0, std::clamp(h + dy, 0, h), w, h}};
+    for (const ScreenRect& r : edges)
+        if (!r.Empty()) DrawWithin(list, r, damage, true, 0, groundQuads);
+    glDisable(GL_SCISSOR_TEST);
+    return true;
 }
 
 // The world redrawn within `rects` of the kept picture (bound): from the kept ground where
@@ -1086,7 +1117,7 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // So does the first zoom's drawing of the picture scaled: a pixel of the screen now (the
     // screen is drawn whole after a new picture of the world anyway).
-    if (complete && &p != &under && &p != &ground) {
+    if (complete && &p != &under && &p != &ground && &p != &groundMoved) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
         DrawPicture(p, -1, -1, 1, 1);
@@ -1291,13 +1322,13 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(DrawVertex)), vertices);
 }
 
-// The atlas of copies ready for a frame: made on first need, and cleared when ScaledCells
-// empties it. False when the driver refuses it (the pictures are then drawn as they are).
+// The atlas of copies ready for a frame, made on first need: false when the driver refuses it
+// (the pictures are then drawn as they are). Its pixels are never cleared as a whole: each
+// copy draws all of its part that is ever read.
 bool GlRenderer::State::StartCells() {
     if (cellAtlasRefused) return false;
-    constexpr int side = ScaledCells::kSide;
-    const bool made = cellAtlas.framebuffer != 0;
-    if (!made) {
+    if (!cellAtlas.framebuffer) {
+        constexpr int side = ScaledCells::kSide;
         glGenFramebuffers(1, &cellAtlas.framebuffer);
         glGenTextures(1, &cellAtlas.color);
         glGenBuffers(1, &cellBuffer);
@@ -1311,27 +1342,19 @@ bool GlRenderer::State::StartCells() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    if (cells.BeginFrame() || !made) {
         GLint framebuffer = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, cellAtlas.framebuffer);
-        if (!made) {
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cellAtlas.color, 0);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-                FreePicture(cellAtlas);
-                cellAtlasRefused = true;
-                return false;
-            }
-        }
-        const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cellAtlas.color, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        if (!complete) {
+            FreePicture(cellAtlas);
+            cellAtlasRefused = true;
+            return false;
+        }
     }
+    cells.BeginFrame();
     return true;
 }
 
@@ -1362,6 +1385,7 @@ void GlRenderer::State::ScaleCells(const DrawList& list, size_t b, std::span<Dra
 void GlRenderer::State::DrawNewCells(const DrawList& list) {
     const std::vector<ScaledCells::NewCopy>& copies = cells.NewCopies();
     if (copies.empty()) return;
+    const auto started = std::chrono::steady_clock::now();
     cellQuads.clear();
     for (const ScaledCells::NewCopy& c : copies) cellQuads.insert(cellQuads.end(), c.quad, c.quad + 6);
     GLint framebuffer = 0, arrayBuffer = 0;
@@ -1379,6 +1403,15 @@ void GlRenderer::State::DrawNewCells(const DrawList& list) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cellQuads.size() * sizeof(DrawVertex)), cellQuads.data(),
                  GL_STREAM_DRAW);
     SetAttributes();
+    bool clearing = false;
+    for (const ScaledCells::NewCopy& c : copies) {
+        if (!c.clearFirst) continue;
+        if (!clearing) glEnable(GL_SCISSOR_TEST), glClearColor(0, 0, 0, 0);
+        clearing = true;
+        glScissor(c.x, c.y, c.columns, c.rows);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (clearing) glDisable(GL_SCISSOR_TEST);
     for (size_t first = 0, end = 0; first < copies.size(); first = end) {
         end = first;
         while (end < copies.size() && cellSources[end] == cellSources[first]) ++end;
@@ -1392,6 +1425,8 @@ void GlRenderer::State::DrawNewCells(const DrawList& list) {
     if (scissor) glEnable(GL_SCISSOR_TEST);
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     SetAttributes();
+    FrameNotes::Note("pictures copied at the sizes they are drawn",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     cells.CopiesMade();
     cellSources.clear();
 }
@@ -1428,7 +1463,7 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
     if (!batch.texture || vertexCount == 0) return false;
     const GpuTexture* gpu = Upload(batch.texture);
     if (!gpu) return false;
-    const uint8_t scaled = &list == scaledList && b < scaledBatches.size() ? scaledBatches[b] : kAsThey;
+    const uint8_t scaled = &list == scaledList && b < scaledBatches.size() ? scaledBatches[b] : uint8_t{kAsThey};
     glBindTexture(GL_TEXTURE_2D, scaled != kAsThey ? cellAtlas.color : gpu->name);
     // Blending reads every pixel back; an opaque picture drawn opaque can skip it.
     bool opaque = gpu->opaque && scaled != kFromCopiesBlended;

@@ -103,6 +103,11 @@ ScaledCells::Found ScaledCells::Find(uint64_t texture, const DrawVertex* quad, S
     _cells.emplace(key, slot);
     NewCopy& copy = _new.emplace_back();
     copy.texture = texture;
+    copy.x = slot.x;
+    copy.y = slot.y;
+    copy.columns = p.columns;
+    copy.rows = p.rows;
+    copy.clearFirst = !upright;
     for (int k = 0; k < 6; ++k) {
         DrawVertex& v = copy.quad[k];
         v = quad[k];

@@ -5,7 +5,7 @@
 // frame. Drawn from their copies, they cost one filtering per cell, size and place on the pixel
 // grid, where they cost one per troop per frame.
 //
-//   cells.BeginFrame();                       // true: the atlas was emptied, clear its pixels
+//   cells.BeginFrame();
 //   ScaledCells::Settle(square);              // every upright quad of the world, copy or not
 //   ScaledCells::Slot slot;
 //   if (cells.Find(texture, square, slot) == ScaledCells::Found::YES) ScaledCells::Redirect(square, slot);
@@ -41,7 +41,7 @@ public:
     static constexpr int kMostCellSide = 512;  // a larger copy is not kept: the quad is drawn as it is
     // New copies one frame makes, in pixels: more wait for the next frames (their quads drawn as
     // they are until then), so that a new scene full of troops does not make them all in one.
-    static constexpr long kNewPixelsAFrame = 256 * 1024;
+    static constexpr long kNewPixelsAFrame = 64 * 1024;
     // A full atlas is emptied at the start of a frame, but not twice within this many frames.
     static constexpr uint64_t kFramesBetweenEmptyings = 120;
 
@@ -59,13 +59,18 @@ public:
     struct NewCopy {
         uint64_t texture = 0;  // the picture's id
         DrawVertex quad[6];    // in atlas pixels, with the picture's own texture coordinates
+        // Its part of the atlas, which is cleared first for a turned quad: drawn as the
+        // rectangle around it, the rest of that must be transparent. (An upright quad's copy
+        // covers what the quad draws of it.)
+        int x = 0, y = 0, columns = 0, rows = 0;
+        bool clearFirst = false;
     };
 
     // Moves an exactly upright quad to where a copy would draw it; false, changing nothing,
     // for any other quad.
     static bool Settle(DrawVertex* quad);
     // The start of a frame. True when the atlas was emptied (it was found full, and not emptied
-    // lately): what was drawn into it must be cleared.
+    // lately).
     bool BeginFrame();
     // The copy of `quad` (settled, when upright) of picture `texture`: YES with its slot, the
     // copy queued in NewCopies() when there was none.
