@@ -279,7 +279,7 @@ struct GlRenderer::State {
     // as they are and the view rests: the ground and what lies flat on it under everything that
     // moves. A damaged rectangle of the world starts from it rather than from the clear colour,
     // and draws only the quads after them. 0: not in use.
-    KeptPicture ground, groundMoved;  // the second: the one a pan moves it into
+    KeptPicture ground;
     size_t groundQuads = 0;
     size_t steadyGround = 0;  // the first quads that stayed as they are for `steadyGroundFrames`
     int steadyGroundFrames = 0;
@@ -352,7 +352,6 @@ struct GlRenderer::State {
 
     bool UpdateKeptPicture(const DrawList& list, const Mat4& previousView);
     void KeepGround(const DrawList& list, bool resting);
-    bool ScrollGround(const DrawList& list);
     bool Cover(const DrawList& list);
     void DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects);
     bool Compose(const DrawList& list, bool whole, int backBufferAge);
@@ -474,7 +473,6 @@ void GlRenderer::Shutdown() {
     for (KeptPicture& p : s.pictures) s.FreePicture(p);
     s.FreePicture(s.under);
     s.FreePicture(s.ground);
-    s.FreePicture(s.groundMoved);
     s.FreePicture(s.cellAtlas);
     if (s.cellBuffer) glDeleteBuffers(1, &s.cellBuffer);
     for (auto& [id, t] : s.textures) glDeleteTextures(1, &t.name);
@@ -522,7 +520,6 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         let(s.pictures[1 - s.current], !s.scrolledSinceSweep && !s.zooming);
         let(s.under, !s.underQuads);
         let(s.ground, !s.groundQuads);
-        let(s.groundMoved, !s.groundQuads || !s.scrolledSinceSweep);
         s.scrolledSinceSweep = false;
 #ifdef __GLIBC__
         // What they held goes back to the system. Only then: giving back the driver's working
@@ -596,9 +593,9 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     const bool follows = keptValid && SameView(keptView, previousView);
     keptView = list.viewProjection;
     keptValid = true;
-    // A frame that changed too much to patch still keeps its ground (a crowd moving over it),
-    // moved along by a pan or a shake; one seen another way has no unchanged quads to keep.
-    const bool resting = follows && !redrawAll && ScrollGround(list);
+    // A frame that changed too much to patch still keeps its ground while the view rests (a
+    // crowd moving over it); one seen another way has no unchanged quads to keep.
+    const bool resting = follows && !damage.Scrolled() && !redrawAll;
     KeepGround(list, resting);
     const bool hidden = Cover(list);
     if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && (anyStale || !KeepPicture(moved)))) {
@@ -660,25 +657,6 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     }
     DrawWorldWithin(list, worldRects);
     return damage.Scrolled();
-}
-
-// The kept ground moved along by the frame's pan into the other picture of it, and the edges the
-// move uncovered drawn there (a camera shaken as buildings fall pans every frame, and the
-// ground, one turned quad, is slow to draw anywhere). False when it cannot follow.
-bool GlRenderer::State::ScrollGround(const DrawList& list) {
-    if (!damage.Scrolled() || !groundQuads) return true;
-    if (!KeepPicture(groundMoved)) return false;
-    const auto [dx, dy] = damage.Scroll();
-    const int w = width, h = height;
-    Copy(ground.framebuffer, groundMoved.framebuffer, {0, 0, w, h}, dx, dy);
-    std::swap(ground, groundMoved);
-    glEnable(GL_SCISSOR_TEST);
-    const ScreenRect edges[] = {{0, 0, std::clamp(dx, 0, w), h}, {std::clamp(w + dx, 0, w), 0, w, h},
-                                {0, 0, w, std::clamp(dy, 0, h)}, {0, std::clamp(h + dy, 0, h), w, h}};
-    for (const ScreenRect& r : edges)
-        if (!r.Empty()) DrawWithin(list, r, damage, true, 0, groundQuads);
-    glDisable(GL_SCISSOR_TEST);
-    return true;
 }
 
 // The world redrawn within `rects` of the kept picture (bound): from the kept ground where
@@ -1117,7 +1095,7 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // So does the first zoom's drawing of the picture scaled: a pixel of the screen now (the
     // screen is drawn whole after a new picture of the world anyway).
-    if (complete && &p != &under && &p != &ground && &p != &groundMoved) {
+    if (complete && &p != &under && &p != &ground) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
         DrawPicture(p, -1, -1, 1, 1);
