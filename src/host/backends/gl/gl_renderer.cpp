@@ -74,6 +74,16 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv); }
 )";
 
+// And for quads of a picture that is white all over (a veil, a bar): their colour alone. On a
+// software rasteriser, filtering a picture of two texels stretched over the screen costs
+// three times what filling it with a colour does.
+constexpr const char* kSolidFragmentShader = R"(
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 // A kept picture copied or drawn scaled: corners already in clip space, texels as they are. The
 // software rasteriser takes a program that only samples one picture, opaque, for a copy of
 // memory where it can, and runs the general one's multiplies on every pixel otherwise.
@@ -106,6 +116,7 @@ struct GpuTexture {
     // (v from the bottom, a texel in from each end for filtering); empty when none.
     float opaqueV0 = 1, opaqueV1 = 0;
     float tint[4] = {1, 1, 1, 1};         // a one-colour picture's colour (its texels are alpha only)
+    bool whiteAllOver = false;            // every texel opaque white: it shows its quads' colour
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
 
@@ -245,11 +256,14 @@ struct GlRenderer::State {
     GLuint program = 0;
     GLuint copyProgram = 0;  // kept pictures drawn as they are (kCopyFragmentShader)
     // On a software rasteriser, quads whose picture and vertices are all white are drawn with
-    // kPlainFragmentShader, through pixelsToClip alone; `plain`: it is the one in use.
-    GLuint plainProgram = 0;
-    GLint plainViewProjectionAt = -1;
-    bool plain = false;
-    void Shade(bool plainQuads);
+    // kPlainFragmentShader, and quads of a picture white all over with kSolidFragmentShader,
+    // each through pixelsToClip alone. `shading`: the program in use.
+    GLuint plainProgram = 0, solidProgram = 0;
+    GLint plainViewProjectionAt = -1, solidViewProjectionAt = -1;
+    enum class Shading { TINTED, PLAIN, SOLID };
+    Shading shading = Shading::TINTED;
+    void Shade(Shading shading);
+    GLuint ProgramOf(Shading s) const { return s == Shading::PLAIN ? plainProgram : s == Shading::SOLID ? solidProgram : program; }
     GLint viewProjectionAt = -1;
     GLint tintAt = -1;
     float tint[4] = {1, 1, 1, 1};  // the tint the program holds now
@@ -265,6 +279,7 @@ struct GlRenderer::State {
     bool blending = true;
     bool mipmaps = true;
     int uploaded = 0;  // pictures that went to the GPU this frame
+    bool trimDue = false;  // memory was let go that the system may have back
     // The kept picture and a second one a pan moves it into; `current` is the one kept.
     KeptPicture pictures[2];
     int current = 0;
@@ -436,6 +451,9 @@ bool GlRenderer::Init(std::string* error) {
         glUseProgram(s.plainProgram);
         glUniform1i(glGetUniformLocation(s.plainProgram, "uTexture"), 0);
         s.plainViewProjectionAt = glGetUniformLocation(s.plainProgram, "uViewProjection");
+        s.solidProgram = Link(kVertexShader, kSolidFragmentShader, error);
+        if (!s.solidProgram) return false;
+        s.solidViewProjectionAt = glGetUniformLocation(s.solidProgram, "uViewProjection");
     }
     glUseProgram(s.program);
     s.viewProjectionAt = glGetUniformLocation(s.program, "uViewProjection");
@@ -487,6 +505,7 @@ void GlRenderer::Shutdown() {
     if (s.program) glDeleteProgram(s.program);
     if (s.copyProgram) glDeleteProgram(s.copyProgram);
     if (s.plainProgram) glDeleteProgram(s.plainProgram);
+    if (s.solidProgram) glDeleteProgram(s.solidProgram);
     s = State{};
 }
 
@@ -521,15 +540,10 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         let(s.under, !s.underQuads);
         let(s.ground, !s.groundQuads);
         s.scrolledSinceSweep = false;
-#ifdef __GLIBC__
-        // What they held goes back to the system. Only then: giving back the driver's working
-        // memory of the frames too takes the allocator 10-20 ms in a crowded attack, and the
-        // next frames take it again.
-        if (freed) malloc_trim(0);
-#endif
+        s.trimDue = s.trimDue || freed;
     }
     glUseProgram(s.program);
-    s.plain = false;
+    s.shading = State::Shading::TINTED;
     glBindVertexArray(s.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
     if (!list.vertices.empty()) {
@@ -571,13 +585,17 @@ bool GlRenderer::Render(const DrawList& list, int backBufferAge) {
         const bool whole = s.UpdateKeptPicture(list, previousView) || zoomEnded;
         changed = s.Compose(list, whole, backBufferAge);
     }
-    if (s.uploaded >= kUploadsOfANewScene) {
-#ifdef __GLIBC__
-        // The memory copies of the pictures uploaded are gone; give their pages back.
-        malloc_trim(0);
-#endif
-    }
+    // The memory copies of the pictures uploaded are gone too.
+    s.trimDue = s.trimDue || s.uploaded >= kUploadsOfANewScene;
     s.uploaded = 0;
+#ifdef __GLIBC__
+    // What was let go goes back to the system on a frame that shows nothing new: the allocator
+    // takes 10-60 ms over it after a crowded attack, which no one sees then.
+    if (s.trimDue && !changed) {
+        malloc_trim(0);
+        s.trimDue = false;
+    }
+#endif
     return changed;
 }
 
@@ -998,7 +1016,7 @@ void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPictu
     if (sampler) glBindSampler(0, sampler);
     glDrawArrays(GL_TRIANGLES, first, 6 * quads);
     if (sampler) glBindSampler(0, 0);
-    glUseProgram(plain ? plainProgram : program);
+    glUseProgram(ProgramOf(shading));
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     SetAttributes();
 }
@@ -1294,7 +1312,9 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
         vertices = placing.data();
         glUseProgram(plainProgram);
         glUniformMatrix4fv(plainViewProjectionAt, 1, GL_FALSE, &pixelsToClip.m[0][0]);
-        glUseProgram(plain ? plainProgram : program);
+        glUseProgram(solidProgram);
+        glUniformMatrix4fv(solidViewProjectionAt, 1, GL_FALSE, &pixelsToClip.m[0][0]);
+        glUseProgram(ProgramOf(shading));
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, usage);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(DrawVertex)), vertices);
@@ -1374,7 +1394,7 @@ void GlRenderer::State::DrawNewCells(const DrawList& list) {
     glBindFramebuffer(GL_FRAMEBUFFER, cellAtlas.framebuffer);
     glViewport(0, 0, ScaledCells::kSide, ScaledCells::kSide);
     SetBlending(false);
-    Shade(true);
+    Shade(Shading::PLAIN);
     const Mat4 atlas = PixelsToClip(ScaledCells::kSide, ScaledCells::kSide);
     glUniformMatrix4fv(plainViewProjectionAt, 1, GL_FALSE, &atlas.m[0][0]);
     glBindBuffer(GL_ARRAY_BUFFER, cellBuffer);
@@ -1451,8 +1471,8 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
         opaque = opaque && d.a == 255;
         white = white && d.r == 255 && d.g == 255 && d.b == 255 && d.a == 255;
     }
-    Shade(white);
-    if (!white) {
+    Shade(software && gpu->whiteAllOver ? Shading::SOLID : white ? Shading::PLAIN : Shading::TINTED);
+    if (shading == Shading::TINTED) {
         Project(list, b);
         SetTint(gpu->tint);
     }
@@ -1460,11 +1480,11 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
     return true;
 }
 
-// Which program draws the next quads: the plain one for quads shown as their pictures are.
-void GlRenderer::State::Shade(bool plainQuads) {
-    if (plainQuads == plain) return;
-    plain = plainQuads;
-    glUseProgram(plain ? plainProgram : program);
+// Which program draws the next quads.
+void GlRenderer::State::Shade(Shading s) {
+    if (s == shading) return;
+    shading = s;
+    glUseProgram(ProgramOf(shading));
 }
 
 // The GPU copy of a picture, made on its first use; null for a picture that cannot be drawn.
@@ -1505,6 +1525,7 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     std::optional<std::array<uint8_t, 3>> oneColour = t.oneColour;
     if (!t.preparedForFiltering) oneColour = PrepareForFiltering(t.width, t.height, pixels).oneColour;
     const std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : oneColour;
+    gpu.whiteAllOver = t.opaque && std::all_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c == 255; });
 #ifndef STOCKADE_GLES
     if (software) {
         // The software rasteriser's quick paths read and write blue-green-red-alpha only, and
