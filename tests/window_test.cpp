@@ -141,6 +141,7 @@ TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
         const char* name;
         std::string script;
         int frames;
+        const char* progress = nullptr;  // the player's saved progress, when not a new player's
     } sessions[] = {
         {"select, drag, zoom, pan, shop", kBusySession, 200},
         // At rest, the troops at their camps walking about: what moves is redrawn over the kept
@@ -151,12 +152,22 @@ TEST(Window, RedrawingWhatChangedGivesTheFrameDrawingAllWould) {
         {"zoom, then rest", zoom, 112},
         // Stopped while the list is dragged over the shop's resting panel.
         {"shop list dragged", shopDrag, 150},
+        // Elixir runs low: the camera shakes every frame, and the kept ground is read a few
+        // pixels off, the ground drawn afresh along the edges it does not reach.
+        {"shaken at rest", "", 200,
+         R"({"stock":{"gold":150,"elixir":0,"water":150,"money":150,"diamond":0},"army":{},"training":[],"construction":[]})"},
     };
     for (const auto& session : sessions) {
         SCOPED_TRACE(session.name);
         TempDir dir;
         const std::string script = dir / "session.txt";
         ASSERT_TRUE(Storage::WriteAllText(script, session.script));
+        for (const char* run : {"damage", "whole"}) {
+            if (!session.progress) break;
+            const std::string assets = dir / (std::string("data-") + run + "/StreamingAssets");
+            std::filesystem::create_directories(assets);
+            ASSERT_TRUE(Storage::WriteAllText(assets + "/progress.json", session.progress));
+        }
         const std::vector<uint8_t> damage = PlayedFrame(dir, "damage", "STOCKADE_REDRAW_ALL=0", script, session.frames);
         const std::vector<uint8_t> whole = PlayedFrame(dir, "whole", "STOCKADE_REDRAW_ALL=1", script, session.frames);
         ASSERT_FALSE(damage.empty() || whole.empty());

@@ -186,6 +186,10 @@ constexpr int kSteadyGroundFrames = 30;
 constexpr int kGrowGroundFrames = 120;
 constexpr size_t kGroundGrowth = 8;
 constexpr size_t kGroundSlack = 16;
+// How far the view may move from where the kept ground was drawn, in pixels across or up, and
+// the ground still be kept (read that far off): a camera shaken as buildings fall moves a few
+// pixels each way every frame, and the ground, one turned quad, is slow to draw anywhere.
+constexpr int kMostGroundShift = 64;
 // Frames a zoom's view must rest before the world is drawn sharp again, and the bands (frames)
 // that drawing takes.
 constexpr int kSettleFrames = 2;
@@ -296,6 +300,10 @@ struct GlRenderer::State {
     // and draws only the quads after them. 0: not in use.
     KeptPicture ground;
     size_t groundQuads = 0;
+    // How far the view moved since the kept ground was drawn: its pixel (x, y) shows the
+    // screen's (x + groundX, y + groundY). The rest of the screen it does not show.
+    int groundX = 0, groundY = 0;
+    void DrawGroundBeyond(const DrawList& list, const ScreenRect& r);
     size_t steadyGround = 0;  // the first quads that stayed as they are for `steadyGroundFrames`
     int steadyGroundFrames = 0;
     uint64_t groundFollowed = 0;  // the last frame whose damage the ground was checked against
@@ -375,9 +383,9 @@ struct GlRenderer::State {
     void DrawSharpBand();
     void DrawScaled(const DrawList& list, const ClipMap& map);
     void DrawPicture(const KeptPicture& picture, float x0, float y0, float x1, float y1);
-    void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects);
+    void PrepareCopies(Copies& copies, std::span<const ScreenRect> rects, int fromX = 0, int fromY = 0);
     void PatchRects(const DrawList& list, Copies& copies, const KeptPicture& from, std::span<const ScreenRect> rects,
-                    const FrameDamage& layer, size_t fromQuad, size_t toQuad = SIZE_MAX);
+                    const FrameDamage& layer, size_t fromQuad, size_t toQuad = SIZE_MAX, int fromX = 0, int fromY = 0);
     void DrawKeptQuad(GLuint buffer, GLint first, const KeptPicture& picture, GLuint sampler, GLsizei quads = 1);
     void WarmCopies();
     static void Copy(GLuint from, GLuint to, const ScreenRect& r, int dx, int dy);
@@ -612,8 +620,15 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
     keptView = list.viewProjection;
     keptValid = true;
     // A frame that changed too much to patch still keeps its ground while the view rests (a
-    // crowd moving over it); one seen another way has no unchanged quads to keep.
-    const bool resting = follows && !damage.Scrolled() && !redrawAll;
+    // crowd moving over it), or moves no further than kMostGroundShift from where it was drawn
+    // (or, before it is, from where its quads were first seen to stand still); one seen another
+    // way has no unchanged quads to keep.
+    bool resting = follows && !redrawAll;
+    if (resting && damage.Scrolled()) {
+        const auto [dx, dy] = damage.Scroll();
+        resting = std::abs(groundX + dx) <= kMostGroundShift && std::abs(groundY + dy) <= kMostGroundShift;
+        if (resting) groundX += dx, groundY += dy;
+    }
     KeepGround(list, resting);
     const bool hidden = Cover(list);
     if (!follows || damage.Full() || redrawAll || (damage.Scrolled() && (anyStale || !KeepPicture(moved)))) {
@@ -636,7 +651,9 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
         if (groundQuads && resting) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, w, h);
-            Copy(ground.framebuffer, kept.framebuffer, {0, 0, w, h}, 0, 0);
+            Copy(ground.framebuffer, kept.framebuffer, {0, 0, w, h}, groundX, groundY);
+            DrawGroundBeyond(list, {0, 0, w, h});
+            glScissor(0, 0, w, h);
             DrawWithin(list, {0, 0, w, h}, damage, false, groundQuads);
             glDisable(GL_SCISSOR_TEST);
             FrameNotes::Note("world drawn whole over its ground");
@@ -682,7 +699,7 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
 void GlRenderer::State::DrawWorldWithin(const DrawList& list, const std::vector<ScreenRect>& rects) {
     glEnable(GL_SCISSOR_TEST);
     if (groundQuads) {
-        PatchRects(list, groundCopies, ground, rects, damage, groundQuads);
+        PatchRects(list, groundCopies, ground, rects, damage, groundQuads, SIZE_MAX, groundX, groundY);
     } else if (software && Apart(rects)) {
         for (const ScreenRect& r : rects) {
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
@@ -767,6 +784,7 @@ void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
     const size_t prefix = resting && groundFollowed + 1 == frame ? damage.UnchangedPrefix() : 0;
     groundFollowed = frame;
     if (prefix < groundQuads || !resting) groundQuads = 0;
+    if (!groundQuads && (!resting || steadyGroundFrames == 0)) groundX = groundY = 0;
     steadyGround = prefix == 0 ? 0 : steadyGroundFrames ? std::min(steadyGround, prefix) : prefix;
     steadyGroundFrames = steadyGround == 0 ? 0 : steadyGroundFrames + 1;
     // A kept ground is made again, taking more quads in, when more of them stayed as they are
@@ -794,6 +812,7 @@ void GlRenderer::State::KeepGround(const DrawList& list, bool resting) {
     DrawWithin(list, {0, 0, width, height}, damage, true, 0, steadyGround);
     glDisable(GL_SCISSOR_TEST);
     groundQuads = steadyGround;
+    groundX = groundY = 0;
     FrameNotes::Note("ground kept",
                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 }
@@ -1024,13 +1043,15 @@ void GlRenderer::State::DrawKeptQuad(GLuint buffer, GLint first, const KeptPictu
 // The quads that copy `rects` of a kept picture to the same place in another, into the
 // buffer at once: writing it again for each one would have the driver finish every draw
 // that reads it first.
-void GlRenderer::State::PrepareCopies(Copies& copies, std::span<const ScreenRect> rects) {
+void GlRenderer::State::PrepareCopies(Copies& copies, std::span<const ScreenRect> rects, int fromX, int fromY) {
     copies.quads.clear();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (const ScreenRect& r : rects) {
-        // Clip space and texture coordinates of the corners; the shader flips v.
+        // Clip space and texture coordinates of the corners (read `from` pixels to the left and
+        // below); the shader flips v.
         const float x0 = r.x0 / w * 2 - 1, x1 = r.x1 / w * 2 - 1, y0 = r.y0 / h * 2 - 1, y1 = r.y1 / h * 2 - 1;
-        const float u0 = r.x0 / w, u1 = r.x1 / w, v0 = 1 - r.y0 / h, v1 = 1 - r.y1 / h;
+        const float u0 = (r.x0 - fromX) / w, u1 = (r.x1 - fromX) / w, v0 = 1 - (r.y0 - fromY) / h,
+                    v1 = 1 - (r.y1 - fromY) / h;
         const DrawVertex corners[6] = {{x0, y0, 0, u0, v0, 255, 255, 255, 255}, {x1, y1, 0, u1, v1, 255, 255, 255, 255},
                                        {x1, y0, 0, u1, v0, 255, 255, 255, 255}, {x0, y0, 0, u0, v0, 255, 255, 255, 255},
                                        {x0, y1, 0, u0, v1, 255, 255, 255, 255}, {x1, y1, 0, u1, v1, 255, 255, 255, 255}};
@@ -1044,18 +1065,23 @@ void GlRenderer::State::PrepareCopies(Copies& copies, std::span<const ScreenRect
 }
 
 // Each of `rects` of the bound framebuffer made afresh (the scissor test on): `from` copied
-// there texel for texel, opaque, then the quads of `layer` from `fromQuad` to `toQuad` that
-// reach into it drawn over the copy.
+// there texel for texel, opaque (from `fromX`, `fromY` pixels to the left and below: the kept
+// ground, whose quads are drawn where it shows nothing), then the quads of `layer` from
+// `fromQuad` to `toQuad` that reach into it drawn over the copy.
 void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const KeptPicture& from,
                                    std::span<const ScreenRect> rects, const FrameDamage& layer, size_t fromQuad,
-                                   size_t toQuad) {
-    PrepareCopies(copies, rects);
+                                   size_t toQuad, int fromX, int fromY) {
+    PrepareCopies(copies, rects, fromX, fromY);
     // Rectangles apart from one another take their copies in one draw, then the quads over
     // each: a rectangle no other one overlaps is not made afresh after it was drawn over. (Two
     // merged ones may overlap: then each is copied and drawn over in turn.)
     if (Apart(rects) && !rects.empty()) {
         glScissor(0, 0, width, height);
         DrawKeptQuad(copies.buffer, 0, from, exactSampler, static_cast<GLsizei>(rects.size()));
+        if (fromX || fromY) {
+            for (const ScreenRect& r : rects) DrawGroundBeyond(list, r);
+            glScissor(0, 0, width, height);
+        }
         if (software)
             DrawPieces(list, rects, layer, fromQuad, toQuad);
         else
@@ -1066,7 +1092,21 @@ void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const K
         const ScreenRect& r = rects[i];
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // the copy is cut by the scissor too
         DrawKeptQuad(copies.buffer, static_cast<GLint>(i * 6), from, exactSampler);
+        if (fromX || fromY) DrawGroundBeyond(list, r);
         DrawWithin(list, r, layer, false, fromQuad, toQuad);
+    }
+}
+
+// The ground's quads drawn afresh in the parts of `r` the kept ground does not show, moved as
+// it is (groundX, groundY): strips along the screen's edges.
+void GlRenderer::State::DrawGroundBeyond(const DrawList& list, const ScreenRect& r) {
+    const int w = width, h = height;
+    const ScreenRect strips[] = {
+        {0, 0, std::clamp(groundX, 0, w), h}, {std::clamp(w + groundX, 0, w), 0, w, h},
+        {0, 0, w, std::clamp(groundY, 0, h)}, {0, std::clamp(h + groundY, 0, h), w, h}};
+    for (const ScreenRect& s : strips) {
+        const ScreenRect piece{std::max(r.x0, s.x0), std::max(r.y0, s.y0), std::min(r.x1, s.x1), std::min(r.y1, s.y1)};
+        if (!piece.Empty()) DrawWithin(list, piece, damage, true, 0, groundQuads);
     }
 }
 
