@@ -1,13 +1,13 @@
 // The atlas of pictures copied at the sizes they are drawn: a quad drawn from its copy must show
 // at every pixel what its picture shows there, and a crowd must share few copies.
+#include "host/backends/gl/scaled_cells.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-
-#include "host/backends/gl/scaled_cells.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST(ScaledCells, ATurnedQuadIsDrawnAsTheRectangleAroundItsCopy) {
     ScaledCells cells;
     cells.BeginFrame();
     Quad q = Upright(0, 0, 0, 0);
-    const float xs[6] = {10.3f, 30.6f, 70.2f, 10.3f, 70.2f, 49.9f}, ys[6] = {20.1f, 45.7f, 35.2f, 20.1f, 35.2f, 9.6f};
+    const float xs[6] = {10.3f, 30.6f, 70.2f, 10.3f, 70.2f, 49.9f},
+                ys[6] = {20.1f, 45.7f, 35.2f, 20.1f, 35.2f, 9.6f};
     for (int k = 0; k < 6; ++k) q[k].x = xs[k], q[k].y = ys[k];
     const Quad drawn = q;
     ScaledCells::Slot slot;
@@ -117,7 +118,8 @@ TEST(ScaledCells, ACrowdSharesCopiesThatAreMadeAFewAFrameUntilTheAtlasIsFull) {
     ScaledCells::Slot slot;
     // One cell at whole pixels all over the screen, and at half pixels: two copies.
     for (int i = 0; i < 200; ++i) {
-        const float x = static_cast<float>(i % 40) * 30 + (i % 2 ? 0.5f : 0), y = static_cast<float>(i / 40) * 50;
+        const float x = static_cast<float>(i % 40) * 30 + (i % 2 ? 0.5f : 0),
+                    y = static_cast<float>(i / 40) * 50;
         Quad q = Upright(x, y, x + 20.4f, y + 30.2f);
         ScaledCells::Settle(q.data());
         ASSERT_EQ(cells.Find(1, q.data(), slot), ScaledCells::Found::YES);
@@ -143,7 +145,8 @@ TEST(ScaledCells, ACrowdSharesCopiesThatAreMadeAFewAFrameUntilTheAtlasIsFull) {
     ScaledCells::Found last = ScaledCells::Found::YES;
     for (int frame = 0; frame < 40 && last != ScaledCells::Found::NO_ROOM; ++frame) {
         EXPECT_FALSE(cells.BeginFrame());
-        for (uint64_t t = 100; t < 140 && last != ScaledCells::Found::NO_ROOM; ++t) last = cells.Find(t, big.data(), slot);
+        for (uint64_t t = 100; t < 140 && last != ScaledCells::Found::NO_ROOM; ++t)
+            last = cells.Find(t, big.data(), slot);
     }
     ASSERT_EQ(last, ScaledCells::Found::NO_ROOM);
     const size_t full = cells.Size();

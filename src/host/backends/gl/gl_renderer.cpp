@@ -267,7 +267,9 @@ struct GlRenderer::State {
     enum class Shading { TINTED, PLAIN, SOLID };
     Shading shading = Shading::TINTED;
     void Shade(Shading shading);
-    GLuint ProgramOf(Shading s) const { return s == Shading::PLAIN ? plainProgram : s == Shading::SOLID ? solidProgram : program; }
+    GLuint ProgramOf(Shading s) const {
+        return s == Shading::PLAIN ? plainProgram : s == Shading::SOLID ? solidProgram : program;
+    }
     GLint viewProjectionAt = -1;
     GLint tintAt = -1;
     float tint[4] = {1, 1, 1, 1};  // the tint the program holds now
@@ -1337,9 +1339,9 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
     if (software) {
         // Copies are made only for the frame's own list while the view keeps its scale: not
         // for a zoom under way, nor the sharp picture it ends with, which are drawn once.
-        const bool frames = &placing == &placed;
-        const bool scaling = frames && !zooming && SameScale(list.viewProjection, lastView) && StartCells();
-        if (frames) {
+        const bool ownList = &placing == &placed;
+        const bool scaling = ownList && !zooming && SameScale(list.viewProjection, lastView) && StartCells();
+        if (ownList) {
             scaledList = scaling ? &list : nullptr;
             scaledBatches.assign(scaling ? list.batches.size() : 0, kAsThey);
         }
@@ -1511,7 +1513,9 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
         opaque = opaque && d.a == 255;
         white = white && d.r == 255 && d.g == 255 && d.b == 255 && d.a == 255;
     }
-    Shade(software && gpu->whiteAllOver ? Shading::SOLID : white ? Shading::PLAIN : Shading::TINTED);
+    // (A turned quad drawn from its copy is the rectangle around it: it needs the copy's alpha.)
+    const bool solid = software && gpu->whiteAllOver && scaled != kFromCopiesBlended;
+    Shade(solid ? Shading::SOLID : white ? Shading::PLAIN : Shading::TINTED);
     if (shading == Shading::TINTED) {
         Project(list, b);
         SetTint(gpu->tint);

@@ -18,7 +18,8 @@ struct Extent {
     float x0, y0, x1, y1;
 };
 Extent ExtentOf(const DrawVertex* q) {
-    return {std::min(q[0].x, q[2].x), std::min(q[0].y, q[1].y), std::max(q[0].x, q[2].x), std::max(q[0].y, q[1].y)};
+    return {std::min(q[0].x, q[2].x), std::min(q[0].y, q[1].y), std::max(q[0].x, q[2].x),
+            std::max(q[0].y, q[1].y)};
 }
 
 // The whole pixels any quad reaches into: the first one's column and row, and how many.
@@ -147,7 +148,8 @@ bool ScaledCells::Allocate(int w, int h, int& x, int& y) {
     if (w > kSide || h > kSide) return false;
     Shelf* best = nullptr;
     for (Shelf& s : _shelves)
-        if (s.height >= h && s.height <= h + h / 4 + 4 && s.x + w <= kSide && (!best || s.height < best->height))
+        if (s.height >= h && s.height <= h + h / 4 + 4 && s.x + w <= kSide &&
+            (!best || s.height < best->height))
             best = &s;
     if (!best) {
         const int height = (h + 7) / 8 * 8;
