@@ -143,10 +143,7 @@ void FrameDamage::Update(const DrawList& list, int width, int height) {
                 std::clamp(r.x1 + _scrollX, 0, width), std::clamp(r.y1 + _scrollY, 0, height)});
     }
     // Along the edges the move uncovered, the last picture has nothing to show.
-    if (_scrollX > 0) Damage({0, 0, _scrollX, height});
-    if (_scrollX < 0) Damage({width + _scrollX, 0, width, height});
-    if (_scrollY > 0) Damage({0, 0, width, _scrollY});
-    if (_scrollY < 0) Damage({0, height + _scrollY, width, height});
+    for (const ScreenRect& r : EdgesUncovered(_scrollX, _scrollY, width, height)) Damage(r);
 
     const auto damaged = static_cast<size_t>(std::count(_tiles.begin(), _tiles.end(), 1));
     if (damaged > kFullShare * static_cast<float>(_tiles.size())) {
@@ -248,6 +245,13 @@ void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size
         }
     }
     MergeRects(rects, maxRects, std::numeric_limits<long>::min());
+}
+
+std::array<ScreenRect, 4> EdgesUncovered(int dx, int dy, int width, int height) {
+    return {{{0, 0, std::clamp(dx, 0, width), height},
+             {std::clamp(width + dx, 0, width), 0, width, height},
+             {0, 0, width, std::clamp(dy, 0, height)},
+             {0, std::clamp(height + dy, 0, height), width, height}}};
 }
 
 void MergeRects(std::vector<ScreenRect>& rects, size_t maxRects, long freeArea) {

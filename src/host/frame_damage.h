@@ -20,6 +20,7 @@
 // uncovered along the edges and what changed in the world.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -41,6 +42,10 @@ struct ScreenRect {
 // (reusing its memory).
 void RectsOfTiles(const std::vector<uint8_t>& tiles, int width, int height, size_t maxRects,
                   std::vector<ScreenRect>& out);
+// The strips along the edges of a `width` x `height` screen that a picture moved by (dx, dy)
+// whole pixels (x right, y up) no longer covers: left or right, then bottom or top; empty where
+// it did not move that way.
+std::array<ScreenRect, 4> EdgesUncovered(int dx, int dy, int width, int height);
 // Merges pairs of `rects` into the rectangle around both, the pair that adds the least area
 // first, until at most `maxRects` are left and any further merge would add more than
 // `freeArea` pixels.

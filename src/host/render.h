@@ -230,8 +230,8 @@ Mat4 PlacedOnWholePixels(const Mat4& world, const Mat4& viewProjection, int widt
 // corners also go to the nearest 1/256th of a pixel (the rasteriser's own grid), so that copies
 // of one picture anywhere on the screen meet the pixels alike. Any other quad keeps its corners
 // as they are. `out` is resized to the list's vertices. `squared`, when given, sees each batch's
-// vertices once its quads are squared and before any is cut, and may move their texture
-// coordinates (see ScaledCells).
+// vertices once its quads are squared and before any is cut, and may move them, texture
+// coordinates and all (see ScaledCells).
 void PlaceOnPixels(const DrawList& list, int width, int height, std::vector<DrawVertex>& out,
                    const std::function<void(size_t batch, std::span<DrawVertex> vertices)>& squared = {});
 // Whether six vertices make an exactly upright quad, as PlaceOnPixels squares one: its two

@@ -116,7 +116,8 @@ struct GpuTexture {
     // (v from the bottom, a texel in from each end for filtering); empty when none.
     float opaqueV0 = 1, opaqueV1 = 0;
     float tint[4] = {1, 1, 1, 1};         // a one-colour picture's colour (its texels are alpha only)
-    bool whiteAllOver = false;            // every texel opaque white: it shows its quads' colour
+    // On a software rasteriser: every texel opaque white, so it is drawn in its quads' colour.
+    bool whiteAllOver = false;
     std::weak_ptr<const Texture> source;  // expired once nobody draws with the picture any more
 };
 
@@ -305,7 +306,7 @@ struct GlRenderer::State {
     // How far the view moved since the kept ground was drawn: its pixel (x, y) shows the
     // screen's (x + groundX, y + groundY). The rest of the screen it does not show.
     int groundX = 0, groundY = 0;
-    void DrawGroundBeyond(const DrawList& list, const ScreenRect& r);
+    void DrawGroundBeyond(const DrawList& list, const ScreenRect& r, int dx, int dy);
     size_t steadyGround = 0;  // the first quads that stayed as they are for `steadyGroundFrames`
     int steadyGroundFrames = 0;
     uint64_t groundFollowed = 0;  // the last frame whose damage the ground was checked against
@@ -418,6 +419,7 @@ struct GlRenderer::State {
     std::vector<GLsizei> runCounts;
     void Project(const DrawList& list, size_t batch);
     const GpuTexture* Upload(const std::shared_ptr<const Texture>& texture);
+    bool MakePicture(KeptPicture& p, int w, int h);
     bool KeepPicture(KeptPicture& p);
     void FreePicture(KeptPicture& p);
 };
@@ -654,7 +656,7 @@ bool GlRenderer::State::UpdateKeptPicture(const DrawList& list, const Mat4& prev
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, w, h);
             Copy(ground.framebuffer, kept.framebuffer, {0, 0, w, h}, groundX, groundY);
-            DrawGroundBeyond(list, {0, 0, w, h});
+            DrawGroundBeyond(list, {0, 0, w, h}, groundX, groundY);
             glScissor(0, 0, w, h);
             DrawWithin(list, {0, 0, w, h}, damage, false, groundQuads);
             glDisable(GL_SCISSOR_TEST);
@@ -1081,7 +1083,7 @@ void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const K
         glScissor(0, 0, width, height);
         DrawKeptQuad(copies.buffer, 0, from, exactSampler, static_cast<GLsizei>(rects.size()));
         if (fromX || fromY) {
-            for (const ScreenRect& r : rects) DrawGroundBeyond(list, r);
+            for (const ScreenRect& r : rects) DrawGroundBeyond(list, r, fromX, fromY);
             glScissor(0, 0, width, height);
         }
         if (software)
@@ -1094,19 +1096,15 @@ void GlRenderer::State::PatchRects(const DrawList& list, Copies& copies, const K
         const ScreenRect& r = rects[i];
         glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);  // the copy is cut by the scissor too
         DrawKeptQuad(copies.buffer, static_cast<GLint>(i * 6), from, exactSampler);
-        if (fromX || fromY) DrawGroundBeyond(list, r);
+        if (fromX || fromY) DrawGroundBeyond(list, r, fromX, fromY);
         DrawWithin(list, r, layer, false, fromQuad, toQuad);
     }
 }
 
-// The ground's quads drawn afresh in the parts of `r` the kept ground does not show, moved as
-// it is (groundX, groundY): strips along the screen's edges.
-void GlRenderer::State::DrawGroundBeyond(const DrawList& list, const ScreenRect& r) {
-    const int w = width, h = height;
-    const ScreenRect strips[] = {
-        {0, 0, std::clamp(groundX, 0, w), h}, {std::clamp(w + groundX, 0, w), 0, w, h},
-        {0, 0, w, std::clamp(groundY, 0, h)}, {0, std::clamp(h + groundY, 0, h), w, h}};
-    for (const ScreenRect& s : strips) {
+// The ground's quads drawn afresh in the parts of `r` that the kept ground, read (dx, dy)
+// pixels off, does not show: strips along the screen's edges.
+void GlRenderer::State::DrawGroundBeyond(const DrawList& list, const ScreenRect& r, int dx, int dy) {
+    for (const ScreenRect& s : EdgesUncovered(dx, dy, width, height)) {
         const ScreenRect piece{std::max(r.x0, s.x0), std::max(r.y0, s.y0), std::min(r.x1, s.x1), std::min(r.y1, s.y1)};
         if (!piece.Empty()) DrawWithin(list, piece, damage, true, 0, groundQuads);
     }
@@ -1120,6 +1118,28 @@ void GlRenderer::State::WarmCopies() {
 }
 
 // A kept picture at the drawable's size; false (nothing kept) if the driver refuses.
+// A picture of `w` x `h` pixels to draw into, bound as the framebuffer: a texture rather than a
+// renderbuffer, so that a zoom can draw it scaled, stored as the pictures drawn into it are
+// (see Upload). False when the driver refuses it.
+bool GlRenderer::State::MakePicture(KeptPicture& p, int w, int h) {
+    glGenFramebuffers(1, &p.framebuffer);
+    glGenTextures(1, &p.color);
+    glBindTexture(GL_TEXTURE_2D, p.color);
+#ifndef STOCKADE_GLES
+    if (software)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+#endif
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.color, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 bool GlRenderer::State::KeepPicture(KeptPicture& p) {
     if (p.framebuffer && p.width == width && p.height == height) return true;
     FreePicture(p);
@@ -1127,23 +1147,7 @@ bool GlRenderer::State::KeepPicture(KeptPicture& p) {
         damage.Reset();
         keptValid = zooming = sharpening = false;
     }
-    glGenFramebuffers(1, &p.framebuffer);
-    // A texture rather than a renderbuffer, so that a zoom can draw the picture scaled.
-    glGenTextures(1, &p.color);
-    glBindTexture(GL_TEXTURE_2D, p.color);
-#ifndef STOCKADE_GLES
-    if (software)  // as the pictures drawn into it (see Upload)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    else
-#endif
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.color, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete = MakePicture(p, width, height);
     // A pan's copy reaches past the picture's edge, and the first such copy has the driver
     // build a program for it: two pixels copied past this one's edge build it now, while a
     // new picture is drawn whole anyway, rather than at the first pan (a hitch of tens of
@@ -1368,25 +1372,10 @@ void GlRenderer::State::UploadVertices(const DrawList& list, GLenum usage, size_
 bool GlRenderer::State::StartCells() {
     if (cellAtlasRefused) return false;
     if (!cellAtlas.framebuffer) {
-        constexpr int side = ScaledCells::kSide;
-        glGenFramebuffers(1, &cellAtlas.framebuffer);
-        glGenTextures(1, &cellAtlas.color);
         glGenBuffers(1, &cellBuffer);
-        glBindTexture(GL_TEXTURE_2D, cellAtlas.color);
-#ifndef STOCKADE_GLES
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-#else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-#endif
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         GLint framebuffer = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, cellAtlas.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cellAtlas.color, 0);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool complete = MakePicture(cellAtlas, ScaledCells::kSide, ScaledCells::kSide);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         if (!complete) {
             FreePicture(cellAtlas);
@@ -1514,7 +1503,7 @@ bool GlRenderer::State::PrepareRange(const DrawList& list, size_t b, const DrawV
         white = white && d.r == 255 && d.g == 255 && d.b == 255 && d.a == 255;
     }
     // (A turned quad drawn from its copy is the rectangle around it: it needs the copy's alpha.)
-    const bool solid = software && gpu->whiteAllOver && scaled != kFromCopiesBlended;
+    const bool solid = gpu->whiteAllOver && scaled != kFromCopiesBlended;
     Shade(solid ? Shading::SOLID : white ? Shading::PLAIN : Shading::TINTED);
     if (shading == Shading::TINTED) {
         Project(list, b);
@@ -1569,7 +1558,8 @@ const GpuTexture* GlRenderer::State::Upload(const std::shared_ptr<const Texture>
     std::optional<std::array<uint8_t, 3>> oneColour = t.oneColour;
     if (!t.preparedForFiltering) oneColour = PrepareForFiltering(t.width, t.height, pixels).oneColour;
     const std::optional<std::array<uint8_t, 3>> colour = t.opaque ? std::nullopt : oneColour;
-    gpu.whiteAllOver = t.opaque && std::all_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c == 255; });
+    gpu.whiteAllOver =
+        software && t.opaque && std::all_of(pixels.begin(), pixels.end(), [](uint8_t c) { return c == 255; });
 #ifndef STOCKADE_GLES
     if (software) {
         // The software rasteriser's quick paths read and write blue-green-red-alpha only, and
